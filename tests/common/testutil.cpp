@@ -1,0 +1,1 @@
+// Fixtures live in testutil.h; this file gives the fixture library a source.
