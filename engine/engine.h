@@ -1,0 +1,106 @@
+#pragma once
+// The player engine: starts one external player per item as a child process,
+// writes slave commands to its standard input and reads its console output.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <sys/types.h>
+
+#include "engine/engineparser.h"
+
+class QSocketNotifier;
+class QTimer;
+class EventHandler;
+class VideoPlayer;
+
+class Engine : public QObject
+{
+    Q_OBJECT
+
+public:
+    Engine(QObject *parent, const char *name, EventHandler *keyFilter);
+    ~Engine() override;
+
+    // Starts a player for the file; true when a child runs afterwards.
+    bool play(const QString &path);
+    // Ends the player and tears down the video state; safe to re-enter from
+    // onNeedGUI() and from inside the output handler.
+    void stop();
+    // Sends "quit".
+    void terminate();
+    // The user ended the video from the surface: "quit" without onQuit().
+    void quitvideo();
+    // The running flag is set and the child has not ended yet.
+    bool isRunning();
+
+    static bool isVideoFile(const QString &path);
+    static bool isAudioFile(const QString &path);
+
+    // Writes one command line to the player, then fixSound().
+    void send(const QString &cmd);
+    void pause();
+    // type 0: relative seconds, type 2: absolute second.
+    void seek(int type, int value);
+    void fixSound();
+    // The length the player last reported, in whole seconds.
+    int getLength() const { return m_parser.length(); }
+
+    bool isVideoMode() const { return m_videoMode; }
+    VideoPlayer *videoPlayer() const { return m_video; }
+    // The pid of the last child started, 0 before the first start.
+    pid_t childPid() const { return m_pid; }
+
+    // Ends every player this engine started that has not ended yet: "quit"
+    // is not waited for, SIGTERM and then SIGKILL follow within about a
+    // second. Used by the quit path and the xmms stop in place of ending
+    // players by name, so other programs' players are left alone.
+    void killPlayers();
+    // Players of ours that have not been reaped yet (the current one and
+    // any that are still being ended).
+    int livePlayers() const { return m_ending.size() + (m_pid > 0 && !m_reaped ? 1 : 0); }
+
+signals:
+    void onQuit();
+    void onNeedGUI();
+    void ontimeout();
+
+public slots:
+    void sltSocketData(int fd);
+    void sltTimer();
+
+private:
+    struct Ending {
+        pid_t pid;
+        qint64 termAt;   // ms on the monotonic clock
+        bool termSent;
+    };
+
+    void parse(const QString &text);
+    void runFullSoundFix();
+    void closeChannels();
+    void disposeNotifier();
+    bool reapChild();
+    void scheduleEnd(pid_t pid);
+    void sltReaper();
+    void runShell(const char *command);
+
+    EventHandler *m_keyFilter = nullptr;
+    pid_t m_pid = 0;
+    bool m_reaped = true;
+    int m_sendFd = -1;
+    int m_recvFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_watch = nullptr;
+    QTimer *m_reaper = nullptr;
+    VideoPlayer *m_video = nullptr;
+    bool m_running = false;
+    bool m_videoMode = false;
+    bool m_quitVideo = false;
+    bool m_freshStart = false;
+    bool m_soundFixPending = false;
+    bool m_lengthRequest = false;
+    EngineParser m_parser;
+    QList<Ending> m_ending;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Framing and recognition of the player's console output.
+
+#include <QString>
+#include <QStringList>
+
+// Joins the output chunks into lines: a line ends at a line feed only (a
+// carriage return stays part of the line). The unfinished last line is kept
+// for the next chunk, bounded so that output without line feeds cannot grow
+// memory without end.
+class LineFramer
+{
+public:
+    static constexpr int MaxPending = 4096;
+
+    // Appends the chunk and returns the complete lines in order.
+    QStringList feed(const QString &chunk);
+    const QString &pending() const { return m_buffer; }
+
+private:
+    QString m_buffer;
+};
+
+// What the engine does for one output line.
+enum class LineKind { Other, StartingPlayback, Ok, Length };
+
+struct LineInfo {
+    LineKind kind = LineKind::Other;
+    int length = 0;   // for LineKind::Length
+};
+
+LineInfo classifyLine(const QString &line);
+
+// "ANS_LENGTH=215.35" -> 215: the player prints two decimals, the last three
+// characters are dropped; anything else gives 0.
+int lengthFromAnswer(const QString &line);
+
+// Holds the framer and the last reported length.
+class EngineParser
+{
+public:
+    QStringList feed(const QString &chunk) { return m_framer.feed(chunk); }
+    const QString &pending() const { return m_framer.pending(); }
+    int length() const { return m_length; }
+    void setLength(int seconds) { m_length = seconds; }
+
+private:
+    LineFramer m_framer;
+    int m_length = 0;
+};
