@@ -45,4 +45,6 @@ private:
     ZMessageBox(QWidget *parent, const QPixmap &icon, const QString &text,
                 const QStringList &buttons, int defaultButton);
     void placeOnScreen();
+
+    bool m_chosen = false;
 };

@@ -5,8 +5,7 @@
 
 // A scrolling area whose controls sit at content positions. Create each
 // control as a child of viewport() and place it with addChild(). The content
-// grows to hold every control added (and follows their size changes); it is
-// never narrower than the visible area.
+// grows to hold every control added (and follows their size changes).
 class ZScrollView : public QScrollArea
 {
     Q_OBJECT
