@@ -59,7 +59,18 @@ public:
     void killPlayers();
     // Players of ours that have not been reaped yet (the current one and
     // any that are still being ended).
-    int livePlayers() const { return m_ending.size() + (m_pid > 0 && !m_reaped ? 1 : 0); }
+    int livePlayers() const { return m_ending.size() + (m_childLive ? 1 : 0); }
+
+    // The calls the engine makes into the mixer and the phone; the real ones
+    // unless a test records them.
+    struct Hooks
+    {
+        int (*fixSound)(int);
+        int (*tdFixSound)(int);
+        int (*phoneInCall)();
+    };
+    // A null pointer restores the real calls.
+    static void setHooks(const Hooks *hooks);
 
 signals:
     void onQuit();
@@ -71,24 +82,28 @@ public slots:
     void sltTimer();
 
 private:
-    struct Ending {
+    // A player of ours that was told to quit and has not been reaped yet.
+    struct Ending
+    {
         pid_t pid;
-        qint64 termAt;   // ms on the monotonic clock
-        bool termSent;
+        qint64 termAt;   // when SIGTERM follows, ms on the monotonic clock
+        qint64 killAt;   // when SIGKILL follows
     };
 
     void parse(const QString &text);
+    void handleLine(const QString &line);
     void runFullSoundFix();
     void closeChannels();
     void disposeNotifier();
-    bool reapChild();
-    void scheduleEnd(pid_t pid);
-    void sltReaper();
-    void runShell(const char *command);
+    bool childAlive();
+    void endChild(pid_t pid);
+    void sltReap();
+    void endAllNow();
+    void showVideo();
 
     EventHandler *m_keyFilter = nullptr;
     pid_t m_pid = 0;
-    bool m_reaped = true;
+    bool m_childLive = false;   // m_pid is ours, supervised and not reaped
     int m_sendFd = -1;
     int m_recvFd = -1;
     QSocketNotifier *m_notifier = nullptr;

@@ -18,6 +18,10 @@ public:
     const QString &pending() const { return m_buffer; }
 
 private:
+    // What the unfinished line may still take (QString::left() takes a
+    // negative count as "everything").
+    int room() const { return qMax(0, MaxPending - int(m_buffer.size())); }
+
     QString m_buffer;
 };
 
