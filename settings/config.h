@@ -24,8 +24,6 @@ struct ConfigPrivate
 };
 using ConfigfilePrivate = ConfigPrivate;
 
-class SettingsCache;
-
 // One implementation for both store classes; CacheT supplies instance().
 template <class CacheT>
 class ConfigStore
@@ -63,18 +61,31 @@ public:
     void writeEntry(const QString &key, const QStringList &list, const QChar &sep);
     void removeEntry(const QString &key);
 
-    // For tests and tools: the file this store saves to, and its changed flag.
+    // For tests and tools: the file this store saves to, its changed flag,
+    // and how many times a file was read from disk by stores of this class.
     QString fileName() const { return m_filename; }
     bool isChanged() const { return m_changed; }
+    static int diskReads() { return s_diskReads; }
 
 protected:
     void read();
 
-    ConfigGroups m_groups;
-    ConfigGroups::iterator m_git;   // the current group; m_groups.end() when none
+private:
+    const ConfigEntries *currentEntries() const;
+    ConfigEntries *currentEntriesForWrite();
+    bool findValue(const QString &key, QString *value) const;
+    void selectGroup(const QString &group);
+
+    ConfigGroups m_groups;   // shared with the cache until the first change
+    // The current group, held by name: holding an iterator would force a
+    // private copy of groups shared with the cache on every load.
+    QString m_group;
+    bool m_hasGroup = false;
     QString m_filename;
     bool m_changed = false;
     ConfigPrivate *m_priv = nullptr;
+
+    static int s_diskReads;
 };
 
 class ConfigCache;

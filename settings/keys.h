@@ -43,7 +43,10 @@ inline constexpr Bool Speed{"speed", false};       // "Vertical"
 inline constexpr Bool Nidtc{"nidtc", false};
 inline constexpr Bool Nosound{"nosound", false};
 inline constexpr Bool Loop{"loop", false};
-inline constexpr Bool Shuffle{"shuffle", false};
+// "shuffle" lives in both files: a number in "OPTION", the text "true" or
+// "false" for the external audio player in "xmms".
+inline constexpr const char *ShuffleName = "shuffle";
+inline constexpr Bool Shuffle{ShuffleName, false};
 inline constexpr Bool Light{"Light", false};
 inline constexpr Bool Showlrc{"showlrc", false};
 inline constexpr Bool Lock{"Lock", false};
@@ -67,15 +70,18 @@ inline constexpr Int BColorG{"BColorG", 0};
 inline constexpr Int BColorB{"BColorB", 0};
 // Picture settings: the engine passes the stored text (null when missing),
 // the video surface reads -1 when missing.
-inline constexpr Text BrightnessText{"brightness"};
-inline constexpr Text ContrastText{"contrast"};
-inline constexpr Text SaturationText{"saturation"};
-inline constexpr Int Brightness{"brightness", -1};
-inline constexpr Int Contrast{"contrast", -1};
-inline constexpr Int Saturation{"saturation", -1};
+inline constexpr const char *BrightnessName = "brightness";
+inline constexpr const char *ContrastName = "contrast";
+inline constexpr const char *SaturationName = "saturation";
+inline constexpr Text BrightnessText{BrightnessName};
+inline constexpr Text ContrastText{ContrastName};
+inline constexpr Text SaturationText{SaturationName};
+inline constexpr Int Brightness{BrightnessName, -1};
+inline constexpr Int Contrast{ContrastName, -1};
+inline constexpr Int Saturation{SaturationName, -1};
 
 // Group "xmms" of ".xmms/config".
-inline constexpr Text XmmsShuffle{"shuffle"};            // "true" or "false"
+inline constexpr Text XmmsShuffle{ShuffleName};            // "true" or "false"
 inline constexpr Int PlaylistPosition{"playlist_position", 0};
 inline constexpr Int EqualizerPreamp{"equalizer_preamp", 0};
 inline constexpr const char *EqualizerBand[10] = {

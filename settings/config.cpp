@@ -1,0 +1,362 @@
+#include "settings/config.h"
+
+#include "settings/configcache.h"
+#include "settings/configformat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char NoGroup[] = "no group set";
+
+// A factory image may ship defaults for files kept on the internal storage:
+// a missing file of this folder is read from the defaults folder instead
+// (and saved where it belongs).
+QString defaultsFor(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.absolutePath() != QLatin1String("/diska/.preload"))
+        return QString();
+    const QString candidate = QStringLiteral("/diska/.system/etc/default/") + info.fileName();
+    return QFileInfo::exists(candidate) ? candidate : QString();
+}
+
+// Writes the whole text to `path` and flushes it to the disk; on any
+// failure the half-written file is removed. Errors other than the open
+// failure are silent: the caller keeps its changes and tries again later.
+enum class SaveStep { Saved, OpenFailed, WriteFailed };
+
+SaveStep writeDurably(const QString &path, const QByteArray &text)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return SaveStep::OpenFailed;
+    ssize_t written;
+    do {
+        written = ::write(fd, text.constData(), size_t(text.size()));
+    } while (written < 0 && errno == EINTR);
+    // Only data that reached the disk may replace the old file: after a power
+    // cut the renamed file must never turn out empty.
+    bool ok = written == text.size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(native.constData());
+        return SaveStep::WriteFailed;
+    }
+    return SaveStep::Saved;
+}
+
+} // namespace
+
+template <class CacheT>
+int ConfigStore<CacheT>::s_diskReads = 0;
+
+template <class CacheT>
+ConfigStore<CacheT>::ConfigStore(const QString &name, Domain domain)
+    : m_filename(filename(name, domain))
+{
+    read();
+}
+
+template <class CacheT>
+ConfigStore<CacheT>::ConfigStore(const QString &name, bool appSetting)
+    : ConfigStore(name, appSetting ? AppSetting : FilePath)
+{
+}
+
+template <class CacheT>
+ConfigStore<CacheT>::~ConfigStore()
+{
+    if (m_changed)
+        write();
+    delete m_priv;
+}
+
+template <class CacheT>
+QString ConfigStore<CacheT>::filename(const QString &name, Domain domain)
+{
+    if (domain != AppSetting)
+        return name;
+    const QString dir = QDir::currentPath();
+    if (!QFileInfo::exists(dir))
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    return dir + u'/' + name + QLatin1String(".conf");
+}
+
+template <class CacheT>
+bool ConfigStore<CacheT>::isValid() const
+{
+    return m_hasGroup;
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::read()
+{
+    m_changed = false;
+    QString source = m_filename;
+    if (!QFileInfo::exists(source)) {
+        source = defaultsFor(m_filename);
+        if (source.isNull())
+            return;
+    }
+
+    CacheT *cache = CacheT::instance();
+    if (cache->find(source, m_groups, &m_priv)) {
+        if (!m_groups.isEmpty())
+            selectGroup(m_groups.firstKey());
+        return;
+    }
+
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ++s_diskReads;
+
+    ConfigFormat::Parsed parsed;
+    if (!ConfigFormat::parseFile(bytes, parsed))
+        return;
+    for (const ConfigFormat::BadLine &bad : std::as_const(parsed.badLines))
+        qWarning("%s:%d: skipping malformed line `%s'", qPrintable(source), bad.number,
+                 qPrintable(bad.text));
+    m_groups = parsed.groups;
+    if (parsed.hasPrivate)
+        m_priv = new ConfigPrivate(parsed.priv);
+    if (parsed.hasCurrentGroup)
+        selectGroup(parsed.currentGroup);
+    cache->insert(source, m_groups, m_priv);
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::write(const QString &fileName)
+{
+    const bool hadGroup = m_hasGroup;
+    const QString oldGroup = m_group;
+    if (!fileName.isEmpty())
+        m_filename = fileName;
+    const QString newName = m_filename + QLatin1String(".new");
+
+    switch (writeDurably(newName, ConfigFormat::serialize(m_groups))) {
+    case SaveStep::OpenFailed:
+        qWarning("could not open for writing `%s'", qPrintable(newName));
+        m_hasGroup = false;
+        return;
+    case SaveStep::WriteFailed:
+        return;
+    case SaveStep::Saved:
+        break;
+    }
+    if (::rename(QFile::encodeName(newName).constData(), QFile::encodeName(m_filename).constData()) < 0) {
+        qWarning("problem renaming the file %s to %s", qPrintable(newName), qPrintable(m_filename));
+        QFile::remove(newName);
+        return;
+    }
+    CacheT::instance()->insert(m_filename, m_groups, m_priv);
+    if (hadGroup)
+        setGroup(oldGroup);
+    m_changed = false;
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::selectGroup(const QString &group)
+{
+    m_group = group;
+    m_hasGroup = true;
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::setGroup(const QString &group)
+{
+    if (!m_groups.contains(group)) {
+        m_groups.insert(group, ConfigEntries());
+        m_changed = true;
+    }
+    selectGroup(group);
+}
+
+template <class CacheT>
+bool ConfigStore<CacheT>::hasGroup(const QString &group) const
+{
+    return m_groups.contains(group);
+}
+
+template <class CacheT>
+QStringList ConfigStore<CacheT>::groupList() const
+{
+    return m_groups.keys();
+}
+
+template <class CacheT>
+const ConfigEntries *ConfigStore<CacheT>::currentEntries() const
+{
+    if (!m_hasGroup)
+        return nullptr;
+    const auto it = m_groups.constFind(m_group);
+    return it == m_groups.cend() ? nullptr : &*it;
+}
+
+template <class CacheT>
+ConfigEntries *ConfigStore<CacheT>::currentEntriesForWrite()
+{
+    if (!m_hasGroup) {
+        qWarning(NoGroup);
+        return nullptr;
+    }
+    return &m_groups[m_group];   // the first change takes a private copy
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::clearGroup()
+{
+    if (!m_hasGroup) {
+        qWarning(NoGroup);
+        return;
+    }
+    const ConfigEntries *entries = currentEntries();
+    if (entries && !entries->isEmpty()) {
+        currentEntriesForWrite()->clear();
+        m_changed = true;
+    }
+}
+
+template <class CacheT>
+bool ConfigStore<CacheT>::findValue(const QString &key, QString *value) const
+{
+    const ConfigEntries *entries = currentEntries();
+    if (!entries)
+        return false;
+    const auto it = entries->constFind(key);
+    if (it == entries->cend())
+        return false;
+    if (value)
+        *value = *it;
+    return true;
+}
+
+template <class CacheT>
+QString ConfigStore<CacheT>::readEntryDirect(const QString &key, const QString &deflt) const
+{
+    QString value;
+    return findValue(key, &value) ? value : deflt;
+}
+
+template <class CacheT>
+QString ConfigStore<CacheT>::readEntry(const QString &key, const QString &deflt) const
+{
+    if (!m_priv || m_priv->translationContext.isNull())
+        return readEntryDirect(key, deflt);
+    QString value;
+    if (findValue(key, &value))
+        return value;
+    // "Name[] = text": the text is looked up in the application's
+    // translations under the file and context the "Translation" group names.
+    if (findValue(key + QLatin1String("[]"), &value)) {
+        const QByteArray file = m_priv->translationFile.toLatin1();
+        const QByteArray text = value.toLatin1();
+        return QCoreApplication::translate(file.constData(), m_priv->translationContext.constData(),
+                                           text.constData());
+    }
+    return deflt;
+}
+
+template <class CacheT>
+int ConfigStore<CacheT>::readNumEntry(const QString &key, int deflt) const
+{
+    const QString value = readEntry(key);
+    if (value.isEmpty())
+        return deflt;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? number : 0;
+}
+
+template <class CacheT>
+bool ConfigStore<CacheT>::readBoolEntry(const QString &key, bool deflt) const
+{
+    // Only a number counts: a hand-typed "true" reads as false.
+    const QString value = readEntry(key);
+    if (value.isEmpty())
+        return deflt;
+    return value.toInt() != 0;
+}
+
+template <class CacheT>
+QStringList ConfigStore<CacheT>::readListEntry(const QString &key, const QChar &sep) const
+{
+    return readEntry(key).split(sep, Qt::SkipEmptyParts);
+}
+
+template <class CacheT>
+bool ConfigStore<CacheT>::hasKey(const QString &key) const
+{
+    if (findValue(key, nullptr))
+        return true;
+    if (!m_priv || m_priv->translationContext.isNull())
+        return false;
+    return findValue(key + QLatin1String("[]"), nullptr);
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::writeEntry(const QString &key, const QString &value)
+{
+    if (!m_hasGroup) {
+        qWarning(NoGroup);
+        return;
+    }
+    QString stored;
+    if (findValue(key, &stored) && stored == value)
+        return;
+    // Held as an empty (not null) text, so that the key reads as present.
+    currentEntriesForWrite()->insert(key, value.isNull() ? QString(QLatin1String("")) : value);
+    m_changed = true;
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::writeEntry(const QString &key, const char *value)
+{
+    writeEntry(key, QString::fromUtf8(value));
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::writeEntry(const QString &key, int value)
+{
+    writeEntry(key, QString::number(value));
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::writeEntry(const QString &key, bool value)
+{
+    writeEntry(key, QString(QLatin1Char(value ? '1' : '0')));
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::writeEntry(const QString &key, const QStringList &list, const QChar &sep)
+{
+    QString value(QLatin1String(""));
+    for (const QString &item : list)
+        value += item + sep;
+    writeEntry(key, value);
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::removeEntry(const QString &key)
+{
+    ConfigEntries *entries = currentEntriesForWrite();
+    if (!entries)
+        return;
+    entries->remove(key);
+    m_changed = true;
+}
+
+template class ConfigStore<ConfigCache>;
+template class ConfigStore<ConfigfileCache>;

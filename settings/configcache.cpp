@@ -1,0 +1,123 @@
+#include "settings/configcache.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool fileStatus(const QString &path, struct stat &st)
+{
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+timeval now()
+{
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return tv;
+}
+
+bool earlier(const timeval &a, const timeval &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_usec < b.tv_usec);
+}
+
+} // namespace
+
+SettingsCache::SettingsCache()
+    : QObject(QCoreApplication::instance())
+{
+}
+
+bool SettingsCache::find(const QString &path, ConfigGroups &groups, ConfigPrivate **priv)
+{
+    auto it = m_entries.find(path);
+    if (it == m_entries.end())
+        return false;
+    struct stat st;
+    if (!fileStatus(path, st))
+        return false;
+    if (st.st_mtime != it->modified || quint32(st.st_size) != it->size)
+        return false;   // stale: stays until replaced or evicted
+    groups = it->groups;
+    if (*priv)
+        **priv = it->priv;
+    else
+        *priv = new ConfigPrivate(it->priv);
+    it->lastUsed = now();
+    return true;
+}
+
+void SettingsCache::insert(const QString &path, const ConfigGroups &groups, const ConfigPrivate *priv)
+{
+    struct stat st;
+    if (!fileStatus(path, st) || st.st_size > LargestFile)
+        return;
+    ConfigData data;
+    data.groups = groups;
+    if (priv)
+        data.priv = *priv;
+    data.modified = st.st_mtime;
+    data.size = quint32(st.st_size);
+    data.lastUsed = now();
+
+    m_totalSize += data.size;
+    remove(path);
+    m_entries.insert(path, data);
+
+    if (m_totalSize >= TotalThreshold && m_timerId == 0) {
+        // Without an event loop no timer can fire; trim at once instead.
+        if (QAbstractEventDispatcher::instance(thread()))
+            m_timerId = startTimer(TrimDelayMs);
+        else
+            trim();
+    }
+}
+
+void SettingsCache::remove(const QString &path)
+{
+    auto it = m_entries.find(path);
+    if (it == m_entries.end())
+        return;
+    m_totalSize -= it->size;
+    m_entries.erase(it);
+}
+
+void SettingsCache::removeLru()
+{
+    if (m_entries.isEmpty())
+        return;
+    auto victim = m_entries.begin();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (earlier(it->lastUsed, victim->lastUsed))
+            victim = it;
+    }
+    m_totalSize -= victim->size;
+    m_entries.erase(victim);
+}
+
+void SettingsCache::trim()
+{
+    while (m_totalSize > TotalThreshold && !m_entries.isEmpty())
+        removeLru();
+}
+
+void SettingsCache::timerEvent(QTimerEvent *)
+{
+    trim();
+    if (m_timerId)
+        killTimer(m_timerId);
+    m_timerId = 0;
+}
+
+void SettingsCache::clear()
+{
+    m_entries.clear();
+    m_totalSize = 0;
+    if (m_timerId)
+        killTimer(m_timerId);
+    m_timerId = 0;
+}
