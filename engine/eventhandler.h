@@ -3,6 +3,7 @@
 // whatever widget has the focus, reports it and the repeats of a held key
 // through onKeyPress(int), and swallows key events while a video plays.
 
+#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -36,6 +37,10 @@ private:
     void keyReleased();
 
     QTimer *m_timer;
+    // The key event seen last and where, to count each event once.
+    const QEvent *m_lastEvent = nullptr;
+    int m_lastType = 0;
+    QPointer<QObject> m_lastReceiver;
     int m_heldKey = 0;
     int m_repeatState = -1;   // -1 no key held, 1 first press seen, 0 repeating
     bool m_swallow = false;

@@ -2,12 +2,17 @@
 // The full-screen video surface: turns keys and taps into player commands,
 // drives the player's on-screen display and menu, and adjusts the volume
 // and three picture properties.
+//
+// On an X display the player draws into this widget's own native window;
+// the surface holds the keyboard while it is shown, so that the keys reach
+// the program and not the player's window.
 
 #include <QWidget>
 
 #include <functional>
 
 class Engine;
+class QTimer;
 
 // The adjustable parameters; the table ends at the first empty name.
 struct AdjParam
@@ -30,12 +35,16 @@ struct AdjAction
 };
 extern const AdjAction adjAction[];
 
+// The areas of the surface that answer a tap.
+enum class VideoTap { None, QuitVideo, Action, Quit };
+VideoTap videoTapArea(int x, int y);
+
 class VideoPlayer : public QWidget
 {
     Q_OBJECT
 public:
-    // What the surface asks of the player; the engine's own calls unless a
-    // test records them.
+    // What the surface asks of the player: the engine's own calls, or a
+    // recorder in the tests.
     struct Target
     {
         std::function<void(const QString &)> send;
@@ -52,9 +61,13 @@ public:
 
     int paramIndex() const { return m_paramIndex; }
     bool menuMode() const { return m_menuMode; }
+    // The text painted over the video just now; empty when none.
+    QString overlayText() const { return m_overlay; }
 
-    // The native window the player draws into (an X window id).
-    WId videoWindow();
+    // A lost focus that has not come back after this ends the video.
+    static constexpr int FocusGraceMs = 300;
+    // How long the volume text stays over the video.
+    static constexpr int OverlayMs = 1000;
 
 public slots:
     void sltKeyPress(int key);
@@ -68,20 +81,22 @@ protected:
 
 private:
     void init();
+    void menuKey(int key);
     void nextParam();
     void adjust(int direction);
-    void adjustVolume(int direction);
-    void adjustProperty(const AdjParam &row, int direction);
     void showVolume(int v);
     void toggleSlow();
     void checkFocusLoss();
     void grabKeys();
+    void clearOverlay();
 
     Target m_target;
     int m_paramIndex = 0;
     int m_actionIndex = 0;
     bool m_slow = true;
     bool m_menuMode = false;
-    QString m_overlay;        // the transient volume text, painted once
-    bool m_grabbed = false;
+    QString m_overlay;
+    QTimer *m_overlayTimer = nullptr;
+    bool m_focusCheckPending = false;
+    int m_grabTries = 0;
 };
