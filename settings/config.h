@@ -61,9 +61,11 @@ public:
     void writeEntry(const QString &key, const QStringList &list, const QChar &sep);
     void removeEntry(const QString &key);
 
-    // For tests and tools: the file this store saves to, its changed flag,
+    // For tests and tools: the file this store saves to, the current group
+    // (null when none), its changed flag,
     // and how many times a file was read from disk by stores of this class.
     QString fileName() const { return m_filename; }
+    QString group() const { return m_hasGroup ? m_group : QString(); }
     bool isChanged() const { return m_changed; }
     static int diskReads() { return s_diskReads; }
 
