@@ -1,0 +1,121 @@
+#include "lyrics/ezxlyric.h"
+
+#include "settings/keys.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+// A pen colour from three settings; values outside 0..255 are held at the
+// nearest end rather than giving an invalid colour.
+QColor settingsColour(const OptionConfig &options, Keys::Int red, Keys::Int green,
+                      Keys::Int blue)
+{
+    const auto channel = [&options](Keys::Int key) {
+        return qBound(0, readKey(options, key), 255);
+    };
+    return QColor(channel(red), channel(green), channel(blue));
+}
+
+QString shown(const LyricLine &line)
+{
+    return line.text.left(ezxLyricWidget::ShownLength);
+}
+
+} // namespace
+
+ezxLyricWidget::ezxLyricWidget(QWidget *parent)
+    : QFrame(parent)
+{
+    // The column is drawn over the panel's background colour, not over
+    // whatever the main window painted there before.
+    setAutoFillBackground(true);
+
+    const OptionConfig options;
+    m_lengthLimit = readKey(options, Keys::Clength);
+    QFont lyricFont = font();
+    const int size = readKey(options, Keys::Fontsize);
+    if (size > 0)
+        lyricFont.setPointSize(size);
+    setFont(lyricFont);
+    m_lineHeight = QFontMetrics(lyricFont).height();
+}
+
+int ezxLyricWidget::load(const QString &path)
+{
+    const OptionConfig options;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Can't open %s\n", path.toLatin1().constData());
+        return -1;
+    }
+    const QString text = lyric::decode(file.readAll(), readKey(options, Keys::Textcodec));
+    file.close();
+
+    // The lines are collected in reading order and sorted once; the stable
+    // sort leaves equal times in the order they were read.
+    const qsizetype sorted = m_lyrics.size();
+    m_lyrics.append({0.0, QStringLiteral("")});
+    lyric::appendLines(text, m_lengthLimit, m_tags, m_lyrics);
+    m_lyrics.append({lyric::EndTime, QStringLiteral("")});
+    lyric::sortByTime(m_lyrics, sorted);
+    return 0;
+}
+
+QString ezxLyricWidget::getSection(QString &line)
+{
+    return lyric::takeSection(line);
+}
+
+QString ezxLyricWidget::getItem(const QString &text, char separator, int n)
+{
+    return lyric::field(text, separator, n);
+}
+
+void ezxLyricWidget::insertData(double time, const QString &text)
+{
+    m_lyrics.insert(lyric::insertionPoint(m_lyrics, time), {time, text});
+}
+
+void ezxLyricWidget::seekTo(int minutes, int seconds)
+{
+    // Nothing was loaded: there is no line to show.
+    if (m_lyrics.isEmpty())
+        return;
+    const double now = minutes * 60.0 + seconds;
+    m_current = lyric::currentIndex(m_lyrics, now);
+    m_offset = lyric::scrollOffset(m_lyrics, m_current, now, m_lineHeight);
+    update();
+}
+
+void ezxLyricWidget::paintEvent(QPaintEvent *)
+{
+    if (m_lyrics.isEmpty())
+        return;
+    // Colours are read at every paint, so a change in the settings page shows
+    // at once.
+    const OptionConfig options;
+    const QColor currentColour =
+        settingsColour(options, Keys::TColorR, Keys::TColorG, Keys::TColorB);
+    const QColor otherColour =
+        settingsColour(options, Keys::BColorR, Keys::BColorG, Keys::BColorB);
+    const int h = frameGeometry().height();
+    const int half = h / 2;
+
+    QPainter painter(this);
+    painter.setPen(currentColour);
+    painter.drawText(0, int(m_offset) + half, shown(m_lyrics.at(m_current)));
+
+    // The entry at index 0 (the blank start, or a line before it) is never
+    // drawn above the current line.
+    painter.setPen(otherColour);
+    double y = m_offset + half - m_lineHeight;
+    for (int i = m_current - 1; i >= 1 && y > 0; --i, y -= m_lineHeight)
+        painter.drawText(0, int(y), shown(m_lyrics.at(i)));
+
+    y = m_offset + half + m_lineHeight;
+    for (int i = m_current + 1; y < h && i < m_lyrics.size(); ++i, y += m_lineHeight)
+        painter.drawText(0, int(y), shown(m_lyrics.at(i)));
+}
