@@ -13,11 +13,13 @@ if(TARGET skinpainter)
     # The default skin's images are painted by a tool of ours, so they are
     # reproducible from source.
     set(skin_stamp ${skin_gen_dir}/.stamp)
+    set(skin_conf ${CMAKE_SOURCE_DIR}/skins/default/skins.conf)
+    target_compile_definitions(skinpainter PRIVATE TUNEDECK_SKIN_CONF="${skin_conf}")
     add_custom_command(OUTPUT ${skin_stamp}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${skin_gen_dir}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:skinpainter> ${skin_gen_dir}
         COMMAND ${CMAKE_COMMAND} -E touch ${skin_stamp}
-        DEPENDS skinpainter
+        DEPENDS skinpainter ${skin_conf}
         COMMENT "Painting the default skin")
 endif()
 foreach(t lcdsleep xmms)

@@ -131,7 +131,7 @@ inline void draw(QPainter &p, Glyph g, const QRectF &box, const QColor &c)
         p.setPen(line);
         p.setBrush(Qt::NoBrush);
         const QRectF ring(b.at(0.2, 0.22), b.at(0.8, 0.82));
-        p.drawArc(ring, 125 * 16, -250 * 16);
+        p.drawArc(ring, 62 * 16, -304 * 16);
         p.drawLine(b.at(0.5, 0.14), b.at(0.5, 0.46));
         break;
     }

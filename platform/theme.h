@@ -12,7 +12,7 @@ inline QColor raised() { return QColor(0x27, 0x2c, 0x35); }
 inline QColor line() { return QColor(0x34, 0x3a, 0x46); }
 inline QColor text() { return QColor(0xe9, 0xec, 0xf1); }
 inline QColor dimText() { return QColor(0x8b, 0x94, 0xa3); }
-inline QColor accent() { return QColor(0x2e, 0xc4, 0xf0); }
-inline QColor accentDark() { return QColor(0x17, 0x7e, 0xa0); }
+inline QColor accent() { return QColor(0x3c, 0xdc, 0x78); }
+inline QColor accentDark() { return QColor(0x1d, 0x7a, 0x45); }
 
 } // namespace theme
