@@ -40,7 +40,11 @@ bool SettingsCache::find(const QString &path, ConfigGroups &groups, ConfigPrivat
     struct stat st;
     if (!fileStatus(path, st))
         return false;
-    if (st.st_mtime != it->modified || quint32(st.st_size) != it->size)
+    // Whole seconds alone would miss a second save within the same second
+    // (two quick mode changes rewrite "Bshowfull" with a file of the same
+    // size), so the fraction and the file's identity count too.
+    if (st.st_mtime != it->modified || st.st_mtim.tv_nsec != it->modifiedNsec
+        || st.st_ino != it->inode || quint32(st.st_size) != it->size)
         return false;   // stale: stays until replaced or evicted
     groups = it->groups;
     if (*priv)
@@ -61,6 +65,8 @@ void SettingsCache::insert(const QString &path, const ConfigGroups &groups, cons
     if (priv)
         data.priv = *priv;
     data.modified = st.st_mtime;
+    data.modifiedNsec = st.st_mtim.tv_nsec;
+    data.inode = st.st_ino;
     data.size = quint32(st.st_size);
     data.lastUsed = now();
 

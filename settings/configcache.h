@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <sys/time.h>
+#include <sys/types.h>
 #include <ctime>
 
 // What a cache holds for one file.
@@ -18,6 +19,8 @@ struct ConfigData
     ConfigGroups groups;       // shared with the stores that load it
     ConfigPrivate priv;        // empty when the store had none
     time_t modified = 0;       // the file's modification time, whole seconds
+    long modifiedNsec = 0;     // ... and its fraction, where the file system keeps one
+    ino_t inode = 0;           // every save renames a new file into place
     quint32 size = 0;          // the file's size in bytes
     timeval lastUsed{0, 0};    // insertion or last hit
 };
