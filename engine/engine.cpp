@@ -148,7 +148,7 @@ bool Engine::play(const QString &path)
         // On an X display the player draws into the surface's own window,
         // which must exist before the player starts.
         m_video = new VideoPlayer(nullptr, this);
-        windowId = QString::number(m_video->videoWindow());
+        windowId = QString::number(m_video->winId());
     }
     QList<QByteArray> args;
     for (const QString &a : playerArguments(route, path, opt, windowId))
