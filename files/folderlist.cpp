@@ -1,0 +1,133 @@
+#include "files/folderlist.h"
+
+#include "files/folderlisting.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+FolderList::FolderList(const QString &filter, QWidget *parent, const char *name)
+    : QListWidget(parent), nameFilter(filter)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    // Folders of thousands of songs: every row has the same height, which
+    // spares the view measuring each one.
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(this, &QListWidget::currentRowChanged, this, &FolderList::itemHighlighted);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { itemSelected(row(item)); });
+    connect(this, &QListWidget::itemClicked, this, &FolderList::itemClicked);
+}
+
+void FolderList::appendRows(const QStringList &names, const QIcon &icon)
+{
+    // One insertion for all rows, then the icons: far cheaper than a row at
+    // a time for a folder of thousands of songs.
+    const int first = count();
+    addItems(names);
+    if (icon.isNull())
+        return;
+    for (int row = first; row < count(); ++row)
+        item(row)->setIcon(icon);
+}
+
+void FolderList::finishListing(const QString &canonicalDir)
+{
+    currentDir = canonicalDir;
+    m_relistedSincePress = true;
+}
+
+QString FolderList::itemPath(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    return it ? joinPath(currentDir, it->text()) : joinPath(currentDir, QString());
+}
+
+void FolderList::itemHighlighted(int row)
+{
+    // Clearing the rows moves the current row to -1: nothing is highlighted.
+    if (row < 0 || row >= count())
+        return;
+    const QString path = itemPath(row);
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        pickedFile = path;
+        emit picked(path);
+        emit isFilePicked(true);
+    } else {
+        pickedFile.clear();
+        emit isFilePicked(false);
+    }
+    if (info.isDir()) {
+        pickedDir = path;
+        emit dirpicked(path);
+        emit isDirPicked(true);
+    } else {
+        pickedDir.clear();
+        emit isDirPicked(false);
+    }
+}
+
+void FolderList::itemSelected(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    const QString path = itemPath(row);
+    if (QFileInfo(path).isDir())
+        setDir(path);
+    const bool isFile = QFileInfo(path).isFile();
+    if (isFile)
+        pickedFile = path;
+    emit isFileClicked(isFile);
+}
+
+void FolderList::itemClicked(QListWidgetItem *item)
+{
+    // A tap beside the rows names the folder itself, which lists it again.
+    const QString path = item ? joinPath(currentDir, item->text()) : currentDir;
+    if (QFileInfo(path).isDir())
+        setDir(path);
+}
+
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        itemSelected(currentRow());
+        // The owner's own key handling sees Return as well.
+        event->ignore();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void FolderList::mousePressEvent(QMouseEvent *event)
+{
+    m_relistedSincePress = false;
+    m_pressedBesideRows = !itemAt(event->position().toPoint());
+    QListWidget::mousePressEvent(event);
+}
+
+void FolderList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool beside = m_pressedBesideRows && !itemAt(event->position().toPoint());
+    m_pressedBesideRows = false;
+    QListWidget::mouseReleaseEvent(event);
+    if (beside && event->button() == Qt::LeftButton)
+        itemClicked(nullptr);
+}
+
+void FolderList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first tap of a double tap may already have opened a folder; the
+    // second tap then lands on a row of the new listing and must not open
+    // that one as well, so it counts as a plain tap.
+    if (m_relistedSincePress) {
+        mousePressEvent(event);
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}

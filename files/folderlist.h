@@ -1,0 +1,61 @@
+#pragma once
+// A list box showing the entries of one folder, shared by the play list and
+// the file browser: the folder shown, the highlighted file or folder, and the
+// signals and item slots both of them offer.
+//
+// A row's path is currentDir, "/" and the row's text. Taps and keys reach
+// the item slots as follows:
+//   current row changes (tap, arrow keys, setCurrentRow) -> itemHighlighted
+//   Return / Enter, double tap                           -> itemSelected
+//   single tap on a row, or beside the rows (null item)  -> itemClicked
+
+#include <QListWidget>
+#include <QString>
+
+class FolderList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    // Lists the folder; an empty path is the working directory. A folder
+    // that cannot be read changes nothing.
+    virtual void setDir(const QString &path) = 0;
+
+    // currentDir + "/" + the text of the row (the folder itself for a row
+    // that does not exist).
+    QString itemPath(int row) const;
+
+    QString nameFilter;   // wildcard patterns, separated by ";"
+    QString currentDir;   // canonical path of the folder shown
+    QString pickedFile;   // highlighted item when it is a file, else empty
+    QString pickedDir;    // highlighted item when it is a folder, else empty
+
+public slots:
+    void itemHighlighted(int row);
+    void itemSelected(int row);
+    void itemClicked(QListWidgetItem *item);
+
+signals:
+    void picked(const QString &path);
+    void isFilePicked(bool isFile);
+    void dirpicked(const QString &path);
+    void isDirPicked(bool isDir);
+    void isFileClicked(bool isFile);
+
+protected:
+    FolderList(const QString &filter, QWidget *parent, const char *name);
+
+    // For setDir: one row per name, all with the same icon (none when the
+    // icon is null), then the listed folder taken as the one shown.
+    void appendRows(const QStringList &names, const QIcon &icon);
+    void finishListing(const QString &canonicalDir);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_relistedSincePress = false;
+    bool m_pressedBesideRows = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Builds folders for the play list and browser tests from short entry
+// specifications:
+//   "f:name"         an empty regular file
+//   "d:name"         a folder (parents made as needed)
+//   "l:name>target"  a symbolic link to target (relative to the folder)
+//   "p:name"         a named pipe
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace folderfixture {
+
+inline bool make(const QString &folder, const QStringList &specs)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &spec : specs) {
+        const QChar kind = spec.at(0);
+        const QString rest = spec.mid(2);
+        if (kind == QLatin1Char('f')) {
+            QFile f(folder + "/" + rest);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+        } else if (kind == QLatin1Char('d')) {
+            if (!QDir().mkpath(folder + "/" + rest))
+                return false;
+        } else if (kind == QLatin1Char('l')) {
+            const QString name = rest.section(QLatin1Char('>'), 0, 0);
+            const QString target = rest.section(QLatin1Char('>'), 1);
+            if (::symlink(QFile::encodeName(target).constData(),
+                          QFile::encodeName(folder + "/" + name).constData()) != 0)
+                return false;
+        } else if (kind == QLatin1Char('p')) {
+            if (::mkfifo(QFile::encodeName(folder + "/" + rest).constData(), 0600) != 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace folderfixture
