@@ -16,23 +16,56 @@ bool earlier(const LyricLine &a, const LyricLine &b)
     return a.time < b.time;
 }
 
+// Most tags hold plain digits with one decimal point ("23.45"). Their value
+// is the digits as an integer divided by a power of ten: both are exact
+// doubles and the division rounds once, so the result is the nearest double,
+// exactly what the general conversion gives, at a fraction of its cost.
+bool plainDecimal(QStringView text, double *value)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int maxDigits = 15;   // below 2^53: the integer is exact
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.') && fraction < 0 && digits > 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || ++digits > maxDigits)
+            return false;
+        mantissa = mantissa * 10 + (c.unicode() - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0 || fraction == 0)
+        return false;
+    *value = double(mantissa) / powers[qMax(fraction, 0)];
+    return true;
+}
+
 // A time tag is minutes and seconds ("01:23.45"); NaN and infinite seconds
 // are refused like any other text that is no time, so that the list always
 // stays in order and the scroll arithmetic stays finite.
-bool tagTime(const QString &key, const QString &value, double *time)
+bool tagTime(QStringView key, QStringView value, double *time)
 {
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const int minutes = key.toInt(&minutesOk, 10);
-    const double seconds = value.toDouble(&secondsOk);
-    if (!minutesOk || !secondsOk || !std::isfinite(seconds))
+    bool ok = false;
+    const int minutes = key.toInt(&ok, 10);
+    if (!ok)
         return false;
+    double seconds = 0.0;
+    if (!plainDecimal(value, &seconds)) {
+        seconds = value.toDouble(&ok);
+        if (!ok || !std::isfinite(seconds))
+            return false;
+    }
     *time = minutes * 60.0 + seconds;
     return true;
 }
 
 // Stores the value of a text tag; false when the key is none of the four.
-bool textTag(const QString &key, const QString &value, LyricTags &tags)
+bool textTag(QStringView key, QStringView value, LyricTags &tags)
 {
     struct Tag { const char *key; QString LyricTags::*member; };
     static const Tag table[] = {
@@ -41,23 +74,51 @@ bool textTag(const QString &key, const QString &value, LyricTags &tags)
         {"al", &LyricTags::album},
         {"by", &LyricTags::author},
     };
+    if (key.size() != 2)
+        return false;
     for (const Tag &tag : table) {
         if (key == QLatin1String(tag.key)) {
-            tags.*tag.member = value;
+            tags.*tag.member = value.toString();
             return true;
         }
     }
     return false;
 }
 
+// Where the leading tag of the line ends (its "]"); -1 when the line does
+// not begin with a complete tag.
+qsizetype tagEnd(QStringView line)
+{
+    return line.startsWith(QLatin1Char('[')) ? line.indexOf(QLatin1Char(']')) : -1;
+}
+
+// Field n of the text split at the separator.
+QStringView fieldView(QStringView text, char separator, int n)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = text.indexOf(QLatin1Char(separator), start);
+        if (start < 0)
+            return QStringView();
+        ++start;
+    }
+    const qsizetype end = text.indexOf(QLatin1Char(separator), start);
+    return text.mid(start, end < 0 ? -1 : end - start);
+}
+
 // One line of the file: its leading tags give the times, the rest the text.
-void appendLine(QString line, int lengthLimit, LyricTags &tags, QList<double> &times,
+void appendLine(QStringView line, int lengthLimit, LyricTags &tags, QList<double> &times,
                 LyricList &out)
 {
     times.clear();
-    for (QString tag = takeSection(line); !tag.isEmpty(); tag = takeSection(line)) {
-        const QString key = field(tag, ':', 0);
-        const QString value = field(tag, ':', 1);
+    for (qsizetype end = tagEnd(line); end > 0; end = tagEnd(line)) {
+        const QStringView tag = line.mid(1, end - 1);
+        line = line.mid(end + 1);
+        // An empty tag ends the tags: whatever follows it is text.
+        if (tag.isEmpty())
+            break;
+        const QStringView key = fieldView(tag, ':', 0);
+        const QStringView value = fieldView(tag, ':', 1);
         double time = 0.0;
         if (textTag(key, value, tags))
             continue;
@@ -67,35 +128,28 @@ void appendLine(QString line, int lengthLimit, LyricTags &tags, QList<double> &t
             qWarning("unKnown section: %s -- %s\n", key.toLatin1().constData(),
                      value.toLatin1().constData());
     }
+    if (times.isEmpty())
+        return;
+    const QString text = line.toString();
     for (double time : std::as_const(times))
-        appendSplit(time, line, lengthLimit, out);
+        appendSplit(time, text, lengthLimit, out);
 }
 
 } // namespace
 
 QString takeSection(QString &line)
 {
-    if (!line.startsWith(QLatin1Char('[')))
+    const qsizetype end = tagEnd(line);
+    if (end < 0)
         return QStringLiteral("");
-    const qsizetype close = line.indexOf(QLatin1Char(']'));
-    if (close < 0)
-        return QStringLiteral("");
-    const QString tag = line.mid(1, close - 1);
-    line.remove(0, close + 1);
+    const QString tag = line.mid(1, end - 1);
+    line.remove(0, end + 1);
     return tag;
 }
 
 QString field(const QString &text, char separator, int n)
 {
-    qsizetype start = 0;
-    for (int i = 0; i < n; ++i) {
-        start = text.indexOf(QLatin1Char(separator), start);
-        if (start < 0)
-            return QString();
-        ++start;
-    }
-    const qsizetype end = text.indexOf(QLatin1Char(separator), start);
-    return text.mid(start, end < 0 ? -1 : end - start);
+    return fieldView(text, separator, n).toString();
 }
 
 QString decode(const QByteArray &bytes, bool big5)
@@ -113,7 +167,7 @@ void appendLines(const QString &text, int lengthLimit, LyricTags &tags, LyricLis
         if (end < 0)
             end = text.size();
         // Trimming also drops the carriage return of DOS line ends.
-        const QString line = QStringView(text).mid(start, end - start).trimmed().toString();
+        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
         if (!line.isEmpty())
             appendLine(line, lengthLimit, tags, times, out);
         start = end + 1;

@@ -36,7 +36,7 @@ QStringList entries(const LyricList &list)
 {
     QStringList out;
     for (const LyricLine &line : list)
-        out << QString::number(line.time, 'g', 12) + QLatin1Char('|') + line.text;
+        out << QString::number(line.time, 'g', 17) + QLatin1Char('|') + line.text;
     return out;
 }
 
@@ -90,6 +90,24 @@ int countIn(const QImage &image, int top, int bottom, const PixelTest &test, int
         for (int x = left; x <= right; ++x)
             n += test(image.pixelColor(x, y)) ? 1 : 0;
     return n;
+}
+
+// A time tag with seconds of random digits, a decimal point anywhere (or
+// none), now and then a sign, an exponent or blanks.
+QString randomTimeTag(QRandomGenerator &rng)
+{
+    QString seconds;
+    for (int i = rng.bounded(19); i > 0; --i)
+        seconds += QChar('0' + rng.bounded(10));
+    if (rng.bounded(4))
+        seconds.insert(rng.bounded(int(seconds.size()) + 1), '.');
+    const QStringList odd = {"", "", "", "", "-", "+", " ", "e2", "e-3"};
+    const QString extra = odd.at(rng.bounded(int(odd.size())));
+    if (extra.startsWith('e'))
+        seconds += extra;
+    else
+        seconds.prepend(extra);
+    return QString("[%1:%2]").arg(rng.bounded(3)).arg(seconds);
 }
 
 const QString RedAndBlue = QStringLiteral(
@@ -376,7 +394,7 @@ void TestEzxLyric::sameAsReference()
             for (int l = 0; l < lineCount; ++l) {
                 lrc += QString(rng.bounded(3), ' ');
                 for (int t = rng.bounded(4); t > 0; --t)
-                    lrc += pick(tags);
+                    lrc += rng.bounded(3) ? pick(tags) : randomTimeTag(rng);
                 lrc += pick(texts) + (rng.bounded(2) ? "\n" : "\r\n");
                 if (rng.bounded(8) == 0)
                     lrc += "\n";

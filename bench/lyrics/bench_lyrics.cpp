@@ -1,0 +1,132 @@
+// Lyric widget timings: loading 1,000 and 10,000 lines (and the plain
+// line-by-line insertion for comparison), one seek on 10,000 entries, one
+// paint of the upper panel's 234 x 120 widget.
+
+#include "lyrics/ezxlyric.h"
+#include "lyrics/lyricreference.h"
+
+#include "common/testutil.h"
+#include "settings/keys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A song of `lines` lines of about forty characters, one in ten with two
+// time tags and one in twenty sharing the time of the line before.
+QByteArray song(int lines)
+{
+    QRandomGenerator rng(lines);
+    QString text = "[ti:Bench]\n[ar:Nobody]\n";
+    int centis = 0;
+    for (int i = 0; i < lines; ++i) {
+        if (rng.bounded(20) != 0)
+            centis += 100 + rng.bounded(400);
+        const auto tag = [](int c) {
+            return QString::asprintf("[%02d:%02d.%02d]", c / 6000, c / 100 % 60, c % 100);
+        };
+        text += tag(centis);
+        if (rng.bounded(10) == 0)
+            text += tag(centis + 100000);
+        text += QString::fromUtf8("第%1行 the words of this line go here\n").arg(i);
+    }
+    return QTextCodec::codecForName("GBK")->fromUnicode(text);
+}
+
+// The median of the runs, in microseconds.
+double medianUs(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        work();
+        times.append(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+double loadUs(const QString &path, int runs)
+{
+    return medianUs(runs, [&path] {
+        ezxLyricWidget w;
+        w.load(path);
+    });
+}
+
+double referenceUs(const QByteArray &bytes, int runs)
+{
+    return medianUs(runs, [&bytes] {
+        LyricReference ref;
+        ref.load(QTextCodec::codecForName("GBK")->toUnicode(bytes), -1);
+    });
+}
+
+void report(const char *what, double value, const char *unit, double limit)
+{
+    std::printf("%-44s %10.2f %-3s (limit %g) %s\n", what, value, unit, limit,
+                value <= limit ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testutil::TempAppDir dir;
+    {
+        OptionConfig options;
+        writeKey(options, Keys::TColorR, 255);
+        writeKey(options, Keys::BColorB, 255);
+    }
+
+    const QByteArray small = song(1000);
+    const QByteArray large = song(10000);
+    testutil::writeFile("small.lrc", small);
+    testutil::writeFile("large.lrc", large);
+
+    const double load1k = loadUs("small.lrc", 31);
+    const double load10k = loadUs("large.lrc", 21);
+    report("load, 1,000 lines", load1k / 1000.0, "ms", 20);
+    report("load, 10,000 lines", load10k / 1000.0, "ms", 20);
+    report("load, ratio 10,000 : 1,000 lines", load10k / load1k, "", 15);
+    const double ref1k = referenceUs(small, 5);
+    const double ref10k = referenceUs(large, 3);
+    std::printf("%-44s %10.2f ms, %.2f ms, ratio %.1f\n",
+                "line-by-line insertion, 1,000 / 10,000", ref1k / 1000.0, ref10k / 1000.0,
+                ref10k / ref1k);
+
+    ezxLyricWidget w;
+    w.load("large.lrc");
+    w.resize(234, 120);
+    const double last = w.lyrics().at(w.lyrics().size() - 2).time;
+    QRandomGenerator rng(7);
+    constexpr int seeks = 10000;
+    QList<int> totals;
+    for (int i = 0; i < seeks; ++i)
+        totals.append(rng.bounded(int(last) + 60));
+    QElapsedTimer timer;
+    timer.start();
+    for (int total : std::as_const(totals))
+        w.seekTo(total / 60, total % 60);
+    const double seekUs = timer.nsecsElapsed() / 1000.0 / seeks;
+    std::printf("%-44s %10d\n", "entries", int(w.lyrics().size()));
+    report("seekTo on those entries", seekUs, "us", 50);
+
+    QImage image(234, 120, QImage::Format_ARGB32_Premultiplied);
+    w.seekTo(int(last / 2) / 60, int(last / 2) % 60);
+    const double paintUs = medianUs(2001, [&w, &image] { w.render(&image); });
+    report("paint, 234 x 120", paintUs / 1000.0, "ms", 0.5);
+    return 0;
+}
