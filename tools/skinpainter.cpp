@@ -406,7 +406,7 @@ void SkinPainter::equalizer()
     // Panel coordinates: column strips at y 27, pointer range y 43..82
     // (value 19..-20), knob drawn at 52 - value, so its middle (10 down) is
     // the pointer. Bands at x 61 + 18 n, the preamp at 4.
-    const int W = 234, H = 120, stripY = 27, stripW = 14, stripH = 70;
+    const int W = 234, H = 120, stripY = 27, stripW = 13, stripH = 70;
     QImage base = blank(W, H, theme::background());
     {
         QPainter p(&base);
@@ -414,9 +414,6 @@ void SkinPainter::equalizer()
         p.setPen(Qt::NoPen);
         p.setBrush(theme::surface());
         p.drawRoundedRect(QRectF(0, 0, W, H), 6, 6);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        for (int y : {43, 62, 82})
-            p.fillRect(58, y, W - 62, 1, y == 62 ? theme::line() : theme::line().darker(115));
         p.setFont(uiFont(8));
         p.setPen(theme::dimText());
         const char *scale[] = {"+20", "0", "-20"};
@@ -431,13 +428,15 @@ void SkinPainter::equalizer()
         p.drawText(QRect(0, 14, 20, 11), Qt::AlignCenter, QStringLiteral("PRE"));
         const char *bands[] = {"60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"};
         for (int b = 0; b < 10; ++b)
-            p.drawText(QRect(61 + 18 * b - 4, 14, 18, 11), Qt::AlignCenter, bands[b]);
+            p.drawText(QRect(qMin(61 + 18 * b - 4, W - 19), 14, 18, 11), Qt::AlignCenter, bands[b]);
     }
-    // The strip of one column, cut from the same background so that
-    // erasing a knob leaves the grid as it was.
+    // The strip of one column. The panel behind the columns is plain, so
+    // one strip erases a knob in any column and leaves the panel as it was.
     auto strip = [&](int x) {
         QImage s = base.copy(x, stripY, stripW, stripH);
         QPainter p(&s);
+        for (int y : {43, 62, 82})
+            p.fillRect(1, y - stripY, stripW - 2, 1, y == 62 ? theme::line().lighter(130) : theme::line());
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(theme::line().lighter(125), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(7, 43 - stripY), QPointF(7, 82 - stripY));
