@@ -59,8 +59,12 @@ QString picWidget::xmmsConfigPath() const
 
 void picWidget::paintEvent(QPaintEvent *)
 {
+    // Painting only reads: choosing a group the file lacks would create it
+    // and write the file.
     Configfile xmms(xmmsConfigPath(), Configfile::FilePath);
-    xmms.setGroup(Keys::XmmsGroup);
+    const bool stored = xmms.hasGroup(Keys::XmmsGroup);
+    if (stored)
+        xmms.setGroup(Keys::XmmsGroup);
     QPainter p(this);
     p.drawPixmap(0, 0, m_background);
     for (int i = 0; i < int(std::size(sliders)); ++i) {
@@ -71,7 +75,8 @@ void picWidget::paintEvent(QPaintEvent *)
             p.drawPixmap(s.stripX, StripY, m_strip);
             p.drawPixmap(s.knobX, m_dragY - 8, m_knob);
         } else {
-            p.drawPixmap(s.knobX, knobY(storedValue(xmms.readEntry(s.key))), m_knob);
+            const int value = stored ? storedValue(xmms.readEntry(s.key)) : 0;
+            p.drawPixmap(s.knobX, knobY(value), m_knob);
         }
     }
 }
