@@ -45,6 +45,7 @@ private slots:
     void showsGbkText();
     void longTextScrolls();
     void missingFile();
+    void shippedNotes();
     void softKeysWriteNothing_data();
     void softKeysWriteNothing();
 };
@@ -94,6 +95,20 @@ void TestXreadme::missingFile()
     QVERIFY(!page.textField()->isVisible());
     QCOMPARE(page.getContentWidget(), page.scrollView());
     QVERIFY(!QFileInfo::exists(app.file("readme.txt")));
+}
+
+void TestXreadme::shippedNotes()
+{
+    // The notes that ship with the player are plain ASCII, so they read the
+    // same as GBK on every machine.
+    const QByteArray notes = readFile(QStringLiteral(TUNEDECK_SOURCE_DIR "/readme.txt"));
+    QVERIFY(notes.size() > 1000);
+    for (char c : notes)
+        QVERIFY2(uchar(c) < 0x80 && (uchar(c) >= 0x20 || c == '\n'), "not plain ASCII text");
+    testutil::TempAppDir app;
+    QVERIFY(writeFile(app.file("readme.txt"), notes));
+    XreadmeWidget page(nullptr);
+    QCOMPARE(page.textField()->text(), QString::fromLatin1(notes));
 }
 
 void TestXreadme::softKeysWriteNothing_data()
