@@ -51,16 +51,8 @@ int ezxLyricWidget::load(const QString &path)
         qWarning("Can't open %s\n", path.toLatin1().constData());
         return -1;
     }
-    const QString text = lyric::decode(file.readAll(), readKey(options, Keys::Textcodec));
-    file.close();
-
-    // The lines are collected in reading order and sorted once; the stable
-    // sort leaves equal times in the order they were read.
-    const qsizetype sorted = m_lyrics.size();
-    m_lyrics.append({0.0, QStringLiteral("")});
-    lyric::appendLines(text, m_lengthLimit, m_tags, m_lyrics);
-    m_lyrics.append({lyric::EndTime, QStringLiteral("")});
-    lyric::sortByTime(m_lyrics, sorted);
+    lyric::readFile(file.readAll(), readKey(options, Keys::Textcodec), m_lengthLimit, m_tags,
+                    m_lyrics);
     return 0;
 }
 

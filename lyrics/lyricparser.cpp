@@ -191,6 +191,18 @@ void appendSplit(double time, const QString &text, int lengthLimit, LyricList &o
     out.append({time, text.mid(half, SplitTailLength)});
 }
 
+void readFile(const QByteArray &bytes, bool big5, int lengthLimit, LyricTags &tags,
+              LyricList &list)
+{
+    // The lines are collected in reading order and sorted once; the stable
+    // sort leaves equal times in the order they were read.
+    const qsizetype sorted = list.size();
+    list.append({0.0, QStringLiteral("")});
+    appendLines(decode(bytes, big5), lengthLimit, tags, list);
+    list.append({EndTime, QStringLiteral("")});
+    sortByTime(list, sorted);
+}
+
 void sortByTime(LyricList &list, qsizetype sorted)
 {
     const auto middle = list.begin() + sorted;

@@ -52,6 +52,11 @@ void appendLines(const QString &text, int lengthLimit, LyricTags &tags, LyricLis
 // Appends one line's text at one time, split in two when it is too long.
 void appendSplit(double time, const QString &text, int lengthLimit, LyricList &out);
 
+// Everything loading does once the file is open: the blank start entry, the
+// file's lines and the end entry, sorted into the list by time.
+void readFile(const QByteArray &bytes, bool big5, int lengthLimit, LyricTags &tags,
+              LyricList &list);
+
 // Sorts the entries from position `sorted` on by time and merges them into
 // the sorted entries before it. Equal times keep their order, and entries
 // already there stay in front of new entries with the same time: the result
