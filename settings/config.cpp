@@ -86,9 +86,16 @@ QString ConfigStore<CacheT>::filename(const QString &name, Domain domain)
 {
     if (domain != AppSetting)
         return name;
+    // Stores are opened by nearly every handler; the folder needs looking at
+    // only when it is not the one already found in place.
+    static QString present;
     const QString dir = QDir::currentPath();
-    if (!QFileInfo::exists(dir))
-        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    if (dir != present) {
+        if (!QFileInfo::exists(dir))
+            ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        if (QFileInfo::exists(dir))
+            present = dir;
+    }
     return dir + u'/' + name + QLatin1String(".conf");
 }
 
@@ -102,18 +109,22 @@ template <class CacheT>
 void ConfigStore<CacheT>::read()
 {
     m_changed = false;
+    CacheT *cache = CacheT::instance();
     QString source = m_filename;
-    if (!QFileInfo::exists(source)) {
+    struct stat status;
+    if (::stat(QFile::encodeName(m_filename).constData(), &status) == 0) {
+        if (cache->find(source, status, m_groups, &m_priv)) {
+            selectFirstGroup();
+            return;
+        }
+    } else {
         source = defaultsFor(m_filename);
         if (source.isNull())
             return;
-    }
-
-    CacheT *cache = CacheT::instance();
-    if (cache->find(source, m_groups, &m_priv)) {
-        if (!m_groups.isEmpty())
-            selectGroup(m_groups.firstKey());
-        return;
+        if (cache->find(source, m_groups, &m_priv)) {
+            selectFirstGroup();
+            return;
+        }
     }
 
     QFile file(source);
@@ -172,6 +183,13 @@ void ConfigStore<CacheT>::selectGroup(const QString &group)
 {
     m_group = group;
     m_hasGroup = true;
+}
+
+template <class CacheT>
+void ConfigStore<CacheT>::selectFirstGroup()
+{
+    if (!m_groups.isEmpty())
+        selectGroup(m_groups.firstKey());
 }
 
 template <class CacheT>

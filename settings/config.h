@@ -77,6 +77,7 @@ private:
     ConfigEntries *currentEntriesForWrite();
     bool findValue(const QString &key, QString *value) const;
     void selectGroup(const QString &group);
+    void selectFirstGroup();
 
     ConfigGroups m_groups;   // shared with the cache until the first change
     // The current group, held by name: holding an iterator would force a

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -34,11 +33,19 @@ SettingsCache::SettingsCache()
 
 bool SettingsCache::find(const QString &path, ConfigGroups &groups, ConfigPrivate **priv)
 {
-    auto it = m_entries.find(path);
-    if (it == m_entries.end())
+    if (!m_entries.contains(path))
         return false;
     struct stat st;
     if (!fileStatus(path, st))
+        return false;
+    return find(path, st, groups, priv);
+}
+
+bool SettingsCache::find(const QString &path, const struct stat &st, ConfigGroups &groups,
+                         ConfigPrivate **priv)
+{
+    auto it = m_entries.find(path);
+    if (it == m_entries.end())
         return false;
     // Whole seconds alone would miss a second save within the same second
     // (two quick mode changes rewrite "Bshowfull" with a file of the same
@@ -47,9 +54,12 @@ bool SettingsCache::find(const QString &path, ConfigGroups &groups, ConfigPrivat
         || st.st_ino != it->inode || quint32(st.st_size) != it->size)
         return false;   // stale: stays until replaced or evicted
     groups = it->groups;
+    // An empty private part reads exactly like none; most files have none,
+    // and a hit should not cost an allocation for it.
+    const bool empty = it->priv.translationFile.isNull() && it->priv.translationContext.isNull();
     if (*priv)
         **priv = it->priv;
-    else
+    else if (!empty)
         *priv = new ConfigPrivate(it->priv);
     it->lastUsed = now();
     return true;

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <sys/time.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <ctime>
 
@@ -37,6 +38,10 @@ public:
     // On a hit (the file's time and size unchanged) hands out the cached
     // groups and gives the store a private part equal to the cached one.
     bool find(const QString &path, ConfigGroups &groups, ConfigPrivate **priv);
+    // The same with the file's status already at hand, so that a hit costs
+    // the store a single status call.
+    bool find(const QString &path, const struct stat &status, ConfigGroups &groups,
+              ConfigPrivate **priv);
     void insert(const QString &path, const ConfigGroups &groups, const ConfigPrivate *priv);
     void remove(const QString &path);
     void removeLru();
