@@ -382,7 +382,7 @@ void TestEzxLyric::sameAsReference()
             return from.at(rng.bounded(int(from.size())));
         };
         const QString options = pick(limits);
-        m_dir = std::make_unique<testutil::TempAppDir>();
+        const testutil::TempAppDir dir;   // a settings file of its own
         setOptions(options);
         ezxLyricWidget w;
         LyricReference ref;
