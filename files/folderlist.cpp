@@ -113,6 +113,11 @@ void FolderList::mousePressEvent(QMouseEvent *event)
 
 void FolderList::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_swallowRelease) {
+        m_swallowRelease = false;
+        event->accept();
+        return;
+    }
     const bool beside = m_pressedBesideRows && !itemAt(event->position().toPoint());
     m_pressedBesideRows = false;
     QListWidget::mouseReleaseEvent(event);
@@ -123,10 +128,11 @@ void FolderList::mouseReleaseEvent(QMouseEvent *event)
 void FolderList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The first tap of a double tap may already have opened a folder; the
-    // second tap then lands on a row of the new listing and must not open
-    // that one as well, so it counts as a plain tap.
+    // second tap then lands on a row of the new listing, which it must
+    // neither open nor choose, so that tap is dropped as a whole.
     if (m_relistedSincePress) {
-        mousePressEvent(event);
+        m_swallowRelease = true;
+        event->accept();
         return;
     }
     QListWidget::mouseDoubleClickEvent(event);

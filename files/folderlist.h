@@ -58,4 +58,5 @@ protected:
 private:
     bool m_relistedSincePress = false;
     bool m_pressedBesideRows = false;
+    bool m_swallowRelease = false;
 };

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,23 @@ inline bool make(const QString &folder, const QStringList &specs)
         }
     }
     return true;
+}
+
+// A double tap as the window system delivers it: press, release, double
+// click, release.
+inline void doubleTap(QWidget *w, QPoint pos)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+}
+
+inline QStringList rowTexts(const QListWidget &list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.item(i)->text();
+    return texts;
 }
 
 } // namespace folderfixture

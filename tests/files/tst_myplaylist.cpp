@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using folderfixture::doubleTap;
+using folderfixture::rowTexts;
 using testutil::TempAppDir;
 
 namespace {
@@ -15,14 +17,6 @@ namespace {
 const char *const MediaPatterns =
     "*.mp3;*.ogg;*.wav;*.asf;*.au;*.avi;*.mpeg;*.mpg;*.mv1;*.mov;*.wmv;*.ram;*.rm;*.rmvb;"
     "*.dat;*.3gp;*.mp4;*.m4a";
-
-QStringList rowTexts(const QListWidget &list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
 
 // The playlist file the rows must give: one canonical path a line.
 QByteArray playlistBytes(const QString &folder, const QStringList &names)
@@ -36,15 +30,6 @@ QByteArray playlistBytes(const QString &folder, const QStringList &names)
 QByteArray playlistFile()
 {
     return testutil::readFile(Keys::XmmsPlaylistFile);
-}
-
-// A double tap as the window system delivers it: press, release, double
-// click, release.
-void doubleTap(QWidget *w, QPoint pos)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
 } // namespace

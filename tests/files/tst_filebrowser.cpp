@@ -1,0 +1,307 @@
+#include "files/filebrowser.h"
+#include "platform/RES_ICON_Reader.h"
+
+#include "common/testutil.h"
+#include "folderfixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using folderfixture::doubleTap;
+using folderfixture::rowTexts;
+using testutil::TempAppDir;
+
+namespace {
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestFileBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsInWorkingDirectory();
+    void root();
+    void oneBelowRoot();
+    void rows_data();
+    void rows();
+    void rowIcons();
+    void dotDotThroughLink();
+    void unreadableChangesNothing_data();
+    void unreadableChangesNothing();
+    void highlight();
+    void tapOpensFolders();
+    void doubleTapOpensOnce();
+    void returnKey();
+};
+
+void TestFileBrowser::startsInWorkingDirectory()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.path(), {"d:skins", "f:readme.txt"}));
+    FileBrowser browser("*");
+    QCOMPARE(browser.currentDir, canonical(app.path()));
+    QCOMPARE(rowTexts(browser), (QStringList{"..", ".xmms", "skins", "readme.txt"}));
+    QCOMPARE(browser.pickedFile, QString());
+    QCOMPARE(browser.nameFilter, QString("*"));
+}
+
+void TestFileBrowser::root()
+{
+    TempAppDir app;
+    FileBrowser browser("*");
+    browser.setDir("/");
+    QCOMPARE(browser.currentDir, QString("/"));
+    const QStringList rows = rowTexts(browser);
+    QVERIFY(!rows.contains(".."));
+    QVERIFY(rows.contains("usr"));
+    QVERIFY(rows.contains("tmp"));
+    // Paths below the root carry a single slash.
+    browser.itemHighlighted(rows.indexOf("usr"));
+    QCOMPARE(browser.pickedDir, QString("/usr"));
+}
+
+void TestFileBrowser::oneBelowRoot()
+{
+    TempAppDir app;
+    FileBrowser browser("*");
+    browser.setDir("/usr");
+    QCOMPARE(browser.currentDir, canonical("/usr"));
+    QCOMPARE(browser.item(0)->text(), QString(".."));
+    browser.itemSelected(0);
+    QCOMPARE(browser.currentDir, QString("/"));
+    QVERIFY(!rowTexts(browser).contains(".."));
+}
+
+void TestFileBrowser::rows_data()
+{
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList mixed{"d:Beta", "d:alpha", "d:.hidden", "d:cases.tgz", "f:b.tgz",
+                            "f:A.TGZ", "f:.skin.tgz", "f:notes.txt", "l:linkdir>alpha",
+                            "l:link.tgz>b.tgz", "l:dead.tgz>gone", "p:pipe.tgz"};
+    QTest::newRow("archives")
+            << "*.tgz" << mixed
+            << QStringList{"..", ".hidden", "alpha", "Beta", "cases.tgz", "linkdir",
+                           ".skin.tgz", "A.TGZ", "b.tgz", "link.tgz"};
+    QTest::newRow("every file")
+            << "*" << mixed
+            << QStringList{"..", ".hidden", "alpha", "Beta", "cases.tgz", "linkdir",
+                           ".skin.tgz", "A.TGZ", "b.tgz", "link.tgz", "notes.txt"};
+    QTest::newRow("two patterns")
+            << "*.txt;*.gz" << QStringList{"f:a.txt", "f:b.gz", "f:c.tgz", "d:z"}
+            << QStringList{"..", "z", "a.txt", "b.gz"};
+    QTest::newRow("a pattern that is not a plain tail")
+            << "skin?.tgz" << QStringList{"f:skin1.tgz", "f:skin12.tgz", "f:SKIN2.tgz"}
+            << QStringList{"..", "skin1.tgz", "SKIN2.tgz"};
+    QTest::newRow("empty folder") << "*" << QStringList{} << QStringList{".."};
+}
+
+void TestFileBrowser::rows()
+{
+    QFETCH(QString, patterns);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, rows);
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), entries));
+    FileBrowser browser(patterns);
+    browser.setDir("card");
+    QCOMPARE(rowTexts(browser), rows);
+    QCOMPARE(browser.currentDir, canonical(app.file("card")));
+}
+
+void TestFileBrowser::rowIcons()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"d:sub", "f:file.tgz"}));
+    FileBrowser browser("*");
+    browser.setDir("card");
+    QCOMPARE(rowTexts(browser), (QStringList{"..", "sub", "file.tgz"}));
+    const RES_ICON_Reader reader;
+    const QImage folder = iconImage(QIcon(reader.getIcon("FMMS_Personal_Folder_S.gif")));
+    const QImage file = iconImage(QIcon(reader.getIcon("FMMS_Personal_File_S.gif")));
+    QVERIFY(!folder.isNull());
+    QVERIFY(folder != file);
+    QCOMPARE(iconImage(browser.item(0)->icon()), folder);
+    QCOMPARE(iconImage(browser.item(1)->icon()), folder);
+    QCOMPARE(iconImage(browser.item(2)->icon()), file);
+}
+
+void TestFileBrowser::dotDotThroughLink()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.path(), {"d:store/music/albums", "d:links",
+                                             "l:links/albums>../store/music/albums"}));
+    FileBrowser browser("*");
+    browser.setDir("links/albums");
+    QCOMPARE(browser.currentDir, canonical(app.file("store/music/albums")));
+    browser.itemSelected(0);   // ".."
+    QCOMPARE(browser.currentDir, canonical(app.file("store/music")));
+    QCOMPARE(rowTexts(browser), (QStringList{"..", "albums"}));
+
+    // Walking in through a folder row given as a link resolves it as well.
+    browser.setDir("links");
+    QCOMPARE(rowTexts(browser), (QStringList{"..", "albums"}));
+    browser.itemSelected(1);
+    QCOMPARE(browser.currentDir, canonical(app.file("store/music/albums")));
+}
+
+void TestFileBrowser::unreadableChangesNothing_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("missing card") << QString("/nonexistent-card/mmca1");
+    QTest::newRow("a file") << QString("card/a.tgz");
+    QTest::newRow("dangling link") << QString("card/dead");
+}
+
+void TestFileBrowser::unreadableChangesNothing()
+{
+    QFETCH(QString, bad);
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"f:a.tgz", "l:dead>gone"}));
+    FileBrowser browser("*");
+    browser.setDir("card");
+    browser.itemHighlighted(1);
+    const QString picked = browser.pickedFile;
+    QCOMPARE(picked, canonical(app.file("card/a.tgz")));
+    const QStringList before = rowTexts(browser);
+
+    browser.setDir(bad);
+
+    QCOMPARE(rowTexts(browser), before);
+    QCOMPARE(browser.currentDir, canonical(app.file("card")));
+    QCOMPARE(browser.pickedFile, picked);
+}
+
+void TestFileBrowser::highlight()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"d:sub", "f:skin.tgz"}));
+    FileBrowser browser("*");
+    browser.setDir("card");
+    const QString card = browser.currentDir;
+    QSignalSpy picked(&browser, &FolderList::picked);
+    QSignalSpy filePicked(&browser, &FolderList::isFilePicked);
+    QSignalSpy dirPicked(&browser, &FolderList::dirpicked);
+    QSignalSpy isDir(&browser, &FolderList::isDirPicked);
+
+    browser.setCurrentRow(2);   // skin.tgz
+    QCOMPARE(browser.pickedFile, card + "/skin.tgz");
+    QCOMPARE(browser.pickedDir, QString());
+    QCOMPARE(picked.count(), 1);
+    QCOMPARE(filePicked.takeFirst().at(0).toBool(), true);
+    QCOMPARE(isDir.takeFirst().at(0).toBool(), false);
+    QCOMPARE(browser.currentDir, card);   // nothing opened
+
+    browser.setCurrentRow(1);   // sub
+    QCOMPARE(browser.pickedFile, QString());
+    QCOMPARE(browser.pickedDir, card + "/sub");
+    QCOMPARE(picked.count(), 1);
+    QCOMPARE(filePicked.takeFirst().at(0).toBool(), false);
+    QCOMPARE(dirPicked.count(), 1);
+    QCOMPARE(dirPicked.at(0).at(0).toString(), card + "/sub");
+    QCOMPARE(isDir.takeFirst().at(0).toBool(), true);
+    QCOMPARE(browser.currentDir, card);   // highlighting opens nothing
+
+    browser.setCurrentRow(0);   // ".." is a folder too
+    QCOMPARE(browser.pickedDir, card + "/..");
+}
+
+void TestFileBrowser::tapOpensFolders()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"d:sub/deeper", "f:skin.tgz"}));
+    FileBrowser browser("*");
+    browser.resize(236, 200);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    browser.setDir("card");
+    const QString card = browser.currentDir;
+
+    // A tap on a file highlights it and opens nothing.
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {},
+                      browser.visualItemRect(browser.item(2)).center());
+    QCOMPARE(browser.currentDir, card);
+    QCOMPARE(browser.pickedFile, card + "/skin.tgz");
+
+    // A tap on a folder opens it at once.
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {},
+                      browser.visualItemRect(browser.item(1)).center());
+    QCOMPARE(browser.currentDir, card + "/sub");
+    QCOMPARE(rowTexts(browser), (QStringList{"..", "deeper"}));
+    QCOMPARE(browser.pickedFile, QString());   // the folder row was highlighted
+    QCOMPARE(browser.pickedDir, card + "/sub");
+
+    // ".." goes back up.
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {},
+                      browser.visualItemRect(browser.item(0)).center());
+    QCOMPARE(browser.currentDir, card);
+
+    // A tap beside the rows lists the folder again.
+    QVERIFY(folderfixture::make(card, {"f:new.tgz"}));
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, QPoint(20, 190));
+    QCOMPARE(rowTexts(browser), (QStringList{"..", "sub", "new.tgz", "skin.tgz"}));
+}
+
+void TestFileBrowser::doubleTapOpensOnce()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"d:a/b/c"}));
+    FileBrowser browser("*");
+    browser.resize(236, 200);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    browser.setDir("card");
+    const QString card = browser.currentDir;
+
+    // Row 1 of "card" is "a"; row 1 of "a" would be "b".
+    QSignalSpy chosen(&browser, &FolderList::isFileClicked);
+    const QPoint row1 = browser.visualItemRect(browser.item(1)).center();
+    doubleTap(browser.viewport(), row1);
+    QCOMPARE(browser.currentDir, card + "/a");
+    QCOMPARE(chosen.count(), 0);
+
+    // The next tap is an ordinary one again.
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, row1, 1000);
+    QCOMPARE(browser.currentDir, card + "/a/b");
+}
+
+void TestFileBrowser::returnKey()
+{
+    TempAppDir app;
+    QVERIFY(folderfixture::make(app.file("card"), {"d:sub", "f:skin.tgz"}));
+    FileBrowser browser("*");
+    browser.show();
+    browser.setDir("card");
+    const QString card = browser.currentDir;
+    QSignalSpy chosen(&browser, &FolderList::isFileClicked);
+
+    browser.setCurrentRow(2);
+    browser.pickedFile.clear();
+    QTest::keyClick(&browser, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toBool(), true);
+    QCOMPARE(browser.pickedFile, card + "/skin.tgz");
+    QCOMPARE(browser.currentDir, card);
+
+    browser.setCurrentRow(1);
+    QTest::keyClick(&browser, Qt::Key_Enter);
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(chosen.at(1).at(0).toBool(), false);
+    QCOMPARE(browser.currentDir, card + "/sub");
+}
+
+QTEST_MAIN(TestFileBrowser)
+#include "tst_filebrowser.moc"
