@@ -45,8 +45,9 @@ void ZApplication::applyTheme(QApplication *app)
     p.setColor(QPalette::Button, theme::raised());
     p.setColor(QPalette::ButtonText, theme::text());
     p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, theme::accent());
-    p.setColor(QPalette::HighlightedText, theme::background());
+    // A selected row reads as the pressed keys do: the deep accent, white text.
+    p.setColor(QPalette::Highlight, theme::accentDark());
+    p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, theme::accent());
     p.setColor(QPalette::ToolTipBase, theme::raised());
     p.setColor(QPalette::ToolTipText, theme::text());

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshots/*.png: the player on a virtual 240 x 320 screen in
+# its three modes (full screen, windowed, mini), with the demo folder of
+# tools/run.sh. Needs Xvfb, xdotool and imagemagick:
+#   apt-get install -y xvfb xdotool imagemagick
+# Run tools/run.sh once first (it builds and makes the demo folder).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TUNEDECK_BUILD:-$top/build}
+appdir=$build/appdir
+out=$top/docs/screenshots
+mkdir -p "$out"
+
+n=1
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 240x320x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+player=""
+cleanup() {
+    [ -n "$player" ] && kill "$player" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$n" QT_QPA_PLATFORM=xcb
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+shot() { # name
+    sleep 1.5
+    import -window root "$out/$1.png"
+    echo "docs/screenshots/$1.png"
+}
+tap() { xdotool mousemove "$1" "$2" mousedown 1 sleep 0.1 mouseup 1; }
+
+cd "$appdir"
+./tunedeck >/dev/null 2>&1 &
+player=$!
+sleep 3
+shot fullscreen
+# Start the first song (it has lyrics) and let the time run a little.
+xdotool key Down key Up key Return
+sleep 4
+shot playing
+tap 190 10   # zoom area: windowed mode
+shot windowed
+tap 160 56   # mini switch (the top bar is 46 pixels lower now)
+shot mini
