@@ -1,11 +1,11 @@
 #include "dialogs/xconfig.h"
 
 #include "dialogs/archiveinstall.h"
+#include "dialogs/dialogpage.h"
 #include "files/filebrowser.h"
 #include "files/mydirview.h"
 #include "lyrics/chistring.h"
 #include "platform/RES_ICON_Reader.h"
-#include "platform/UTIL_CST.h"
 #include "platform/UTIL_PushButton.h"
 #include "platform/ZMessageBox.h"
 #include "platform/ZMultiLineEdit.h"
@@ -140,14 +140,7 @@ void setFieldText(QWidget *w, const QString &text)
 ConfigWidget::ConfigWidget(QWidget *parent, const char *name, Qt::WindowFlags f)
     : ZMainWidget(true, parent, name, f)
 {
-    auto *cst = new UTIL_CST(this, ChineseAndEnglish("OK   "), QStringLiteral("CST_Menu"),
-                             QStringLiteral("CST_Exit"));
-    connect(cst->getMidBtn(), &QPushButton::clicked, this, &ConfigWidget::doSave);
-    connect(cst->getRightBtn(), &QPushButton::clicked, this, &ConfigWidget::doCancel);
-    setCSTWidget(cst);
-
-    m_scroll = new ZScrollView(this);
-    m_scroll->enableClipper(true);
+    m_scroll = dialogpage::build(this, "OK   ");
     QWidget *page = m_scroll->viewport();
 
     OptionConfig cfg;
@@ -212,15 +205,13 @@ void ConfigWidget::doSave()
         else
             cfg.writeEntry(s.key, fieldText(w));
     }
-    setAttribute(Qt::WA_DeleteOnClose);
-    close();
+    dialogpage::closeAndDelete(this);
     // cfg is written back to the file as it goes out of scope.
 }
 
 void ConfigWidget::doCancel()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    close();
+    dialogpage::closeAndDelete(this);
 }
 
 bool ConfigWidget::runFolderDialog(const QString &startDir, QString *currentDir, QString *pickedFile)

@@ -1,10 +1,8 @@
 #include "dialogs/xreadme.h"
 
+#include "dialogs/dialogpage.h"
 #include "lyrics/chistring.h"
-#include "platform/UTIL_CST.h"
-#include "platform/UTIL_PushButton.h"
 #include "platform/ZMultiLineEdit.h"
-#include "platform/ZScrollView.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -21,14 +19,7 @@ XreadmeWidget::XreadmeWidget(QWidget *parent, const char *name, Qt::WindowFlags 
     : ZMainWidget(false, parent, name, f)
 {
     setGeometry(0, 0, 240, 288);
-    auto *cst = new UTIL_CST(this, ChineseAndEnglish("Close"), QStringLiteral("CST_Menu"),
-                             QStringLiteral("CST_Exit"));
-    connect(cst->getMidBtn(), &QPushButton::clicked, this, &XreadmeWidget::doSave);
-    connect(cst->getRightBtn(), &QPushButton::clicked, this, &XreadmeWidget::doCancel);
-    setCSTWidget(cst);
-
-    m_scroll = new ZScrollView(this);
-    m_scroll->enableClipper(true);
+    m_scroll = dialogpage::build(this, "Close");
     // The field grows to the height of the whole text; the page scrolls it.
     m_text = new ZMultiLineEdit(m_scroll->viewport(), true, 1);
     QFile file(readmeFile);
@@ -52,6 +43,5 @@ void XreadmeWidget::doSave()
 
 void XreadmeWidget::doCancel()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    close();
+    dialogpage::closeAndDelete(this);
 }
