@@ -88,6 +88,8 @@ inline constexpr const char *EqualizerBand[10] = {
     "equalizer_band0", "equalizer_band1", "equalizer_band2", "equalizer_band3",
     "equalizer_band4", "equalizer_band5", "equalizer_band6", "equalizer_band7",
     "equalizer_band8", "equalizer_band9"};
+// The panel reads the bands as numbers; a missing one counts as 0.
+inline constexpr Int equalizerBand(int band) { return {EqualizerBand[band], 0}; }
 
 } // namespace Keys
 

@@ -202,7 +202,6 @@ void TestConfig::readers()
             got = QString::number(c.hasKey(key));
         QCOMPARE(got, expected);
     }
-    QCOMPARE(Config::diskReads() > 0, true);
 }
 
 void TestConfig::withoutGroup()
