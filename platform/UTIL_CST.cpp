@@ -39,6 +39,9 @@ UTIL_PushButton *UTIL_CST::makeKey(const QString &arg)
                                          : new UTIL_PushButton(this, arg);
     b->setFixedHeight(UTIL_PushButton::defaultHeight() - 2);
     b->setEnabled(!arg.isEmpty());
+    // Soft keys answer taps and keys of their own; they never take the focus
+    // from the page's fields.
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 

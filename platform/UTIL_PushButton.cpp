@@ -3,6 +3,7 @@
 #include "platform/RES_ICON_Reader.h"
 #include "platform/theme.h"
 
+#include <QFontInfo>
 #include <QPainter>
 
 namespace {
@@ -70,11 +71,18 @@ void UTIL_PushButton::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, 5, 5);
 
     const QColor ink = !isEnabled() ? theme::dimText() : down ? Qt::white : theme::text();
-    const QFontMetrics fm = fontMetrics();
+    // A label wider than the key is set smaller rather than cut off.
+    QFont f = font();
+    const int room = width() - 6 - (m_pixmap.isNull() ? 0 : m_pixmap.width() + 4);
+    while (!text().isEmpty() && QFontMetrics(f).horizontalAdvance(text()) > room
+           && QFontInfo(f).pixelSize() > 8)
+        f.setPixelSize(QFontInfo(f).pixelSize() - 1);
+    p.setFont(f);
+    const QFontMetrics fm(f);
     const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     const int gap = (!m_pixmap.isNull() && textW) ? 4 : 0;
     const int total = (m_pixmap.isNull() ? 0 : m_pixmap.width()) + gap + textW;
-    int x = (width() - total) / 2;
+    int x = qMax(3, (width() - total) / 2);
     if (!m_pixmap.isNull()) {
         p.drawPixmap(x, (height() - m_pixmap.height()) / 2, m_pixmap);
         x += m_pixmap.width() + gap;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,7 +50,7 @@ ZMessageBox::ZMessageBox(QWidget *parent, const QPixmap &icon, const QString &te
     if (!icon.isNull()) {
         auto *iconLabel = new QLabel(this);
         iconLabel->setPixmap(icon);
-        iconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        iconLabel->setAlignment(Qt::AlignCenter);
         row->addWidget(iconLabel, 0);
     }
     auto *label = new QLabel(this);
@@ -93,6 +94,15 @@ void ZMessageBox::placeOnScreen()
         r.setHeight(screen.height());
     r.moveCenter(screen.center());
     setGeometry(r);
+}
+
+void ZMessageBox::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // Without window decorations the box needs an edge of its own.
+    QPainter p(this);
+    p.setPen(theme::line().lighter(130));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 int ZMessageBox::information(QWidget *parent, const QPixmap &icon, const QString &text,

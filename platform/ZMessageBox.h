@@ -41,6 +41,9 @@ public:
     // How long a timed message stays, in milliseconds.
     static int timerDuration(int timeout);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     ZMessageBox(QWidget *parent, const QPixmap &icon, const QString &text,
                 const QStringList &buttons, int defaultButton);
