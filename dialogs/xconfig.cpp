@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtGlobal>
@@ -127,6 +128,23 @@ QString fieldText(const QWidget *w)
     return QString();
 }
 
+// The page's buttons are narrow: a text that does not fit is drawn smaller
+// rather than cut off.
+void fitText(QWidget *w, const QString &text, int width)
+{
+    QFont font = w->font();
+    const int margin = 6;
+    while (font.pixelSize() > 8 || (font.pixelSize() < 0 && font.pointSizeF() > 6)) {
+        if (QFontMetrics(font).horizontalAdvance(text.trimmed()) <= width - margin)
+            break;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(font.pixelSize() - 1);
+        else
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    w->setFont(font);
+}
+
 void setFieldText(QWidget *w, const QString &text)
 {
     if (auto *e = qobject_cast<ZMultiLineEdit *>(w))
@@ -169,6 +187,7 @@ ConfigWidget::ConfigWidget(QWidget *parent, const char *name, Qt::WindowFlags f)
         }
         case Kind::Button: {
             auto *b = new UTIL_PushButton(page, ChineseAndEnglish(c.text));
+            fitText(b, b->text(), c.w);
             connect(b, &QPushButton::clicked, this, c.clicked);
             w = b;
             break;
