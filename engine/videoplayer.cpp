@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QBitmap>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -106,6 +107,56 @@ bool onX()
 
 } // namespace
 
+// The volume text over the video. A window of its own inside the surface:
+// the player draws into the surface's window, around this one, so the text
+// stays readable while the video plays. Only the letters are shown.
+class VolumeText : public QWidget
+{
+public:
+    explicit VolumeText(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setGeometry(VolumeTextRect);
+        hide();
+    }
+
+    QString text() const { return m_text; }
+
+    void showText(const QString &text)
+    {
+        m_text = text;
+        QBitmap shape(size());
+        shape.fill(Qt::color0);
+        QPainter p(&shape);
+        draw(p, Qt::color1);
+        p.end();
+        setMask(shape);
+        show();
+        raise();
+        repaint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        draw(p, QColor(0, 255, 0));
+    }
+
+private:
+    void draw(QPainter &p, const QColor &colour)
+    {
+        QFont f = font();
+        f.setPixelSize(23);
+        f.setWeight(QFont::Bold);
+        p.setFont(f);
+        p.setPen(colour);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+    QString m_text;
+};
+
 VideoTap videoTapArea(int x, int y)
 {
     if (x >= 191 && x <= 238 && y <= 39)
@@ -156,7 +207,8 @@ void VideoPlayer::init()
     m_overlayTimer = new QTimer(this);
     m_overlayTimer->setSingleShot(true);
     m_overlayTimer->setInterval(OverlayMs);
-    connect(m_overlayTimer, &QTimer::timeout, this, &VideoPlayer::clearOverlay);
+    m_volumeText = new VolumeText(this);
+    connect(m_overlayTimer, &QTimer::timeout, m_volumeText, &QWidget::hide);
 }
 
 void VideoPlayer::sltKeyPress(int key)
@@ -276,30 +328,13 @@ void VideoPlayer::adjust(int direction)
 
 void VideoPlayer::showVolume(int v)
 {
-    m_overlay = ChineseAndEnglish("Vol  ") + QString::number(v);
+    m_volumeText->showText(ChineseAndEnglish("Vol  ") + QString::number(v));
     m_overlayTimer->start();
-    repaint(VolumeTextRect);
 }
 
-void VideoPlayer::clearOverlay()
+QString VideoPlayer::overlayText() const
 {
-    m_overlay.clear();
-    update(VolumeTextRect);
-}
-
-void VideoPlayer::paintEvent(QPaintEvent *)
-{
-    // The background is the black under the video; only the volume text is
-    // drawn over it, and only while it is fresh.
-    if (m_overlay.isEmpty())
-        return;
-    QPainter p(this);
-    QFont f = font();
-    f.setPixelSize(23);
-    f.setWeight(QFont::Bold);
-    p.setFont(f);
-    p.setPen(QColor(0, 255, 0));
-    p.drawText(VolumeTextRect, Qt::AlignCenter, m_overlay);
+    return m_volumeText->isHidden() ? QString() : m_volumeText->text();
 }
 
 void VideoPlayer::mouseReleaseEvent(QMouseEvent *event)

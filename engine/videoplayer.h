@@ -13,6 +13,7 @@
 
 class Engine;
 class QTimer;
+class VolumeText;
 
 // The adjustable parameters; the table ends at the first empty name.
 struct AdjParam
@@ -62,7 +63,7 @@ public:
     int paramIndex() const { return m_paramIndex; }
     bool menuMode() const { return m_menuMode; }
     // The text painted over the video just now; empty when none.
-    QString overlayText() const { return m_overlay; }
+    QString overlayText() const;
 
     // A lost focus that has not come back after this ends the video.
     static constexpr int FocusGraceMs = 300;
@@ -77,7 +78,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void init();
@@ -88,14 +88,13 @@ private:
     void toggleSlow();
     void checkFocusLoss();
     void grabKeys();
-    void clearOverlay();
 
     Target m_target;
     int m_paramIndex = 0;
     int m_actionIndex = 0;
     bool m_slow = true;
     bool m_menuMode = false;
-    QString m_overlay;
+    VolumeText *m_volumeText = nullptr;
     QTimer *m_overlayTimer = nullptr;
     bool m_focusCheckPending = false;
     int m_grabTries = 0;
