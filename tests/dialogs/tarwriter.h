@@ -17,6 +17,7 @@ struct Entry
     char type;            // '0' file, '1' hard link, '2' symbolic link, '3' char, '4' block, '5' folder, '6' fifo
     QByteArray name;
     QByteArray data;      // contents of a file, target of a link
+    int mode = 0;         // 0: 0755 for a folder, 0644 otherwise
 };
 
 inline Entry regular(const QByteArray &name, const QByteArray &data) { return {'0', name, data}; }
@@ -44,7 +45,7 @@ inline QByteArray header(const Entry &e)
         name = name.mid(cut + 1);
     }
     std::memcpy(p, name.constData(), size_t(qMin<qsizetype>(name.size(), 100)));
-    octal(p + 100, 8, e.type == '5' ? 0755 : 0644);
+    octal(p + 100, 8, e.mode ? e.mode : e.type == '5' ? 0755 : 0644);
     octal(p + 108, 8, 0);
     octal(p + 116, 8, 0);
     octal(p + 124, 12, e.type == '0' ? e.data.size() : 0);

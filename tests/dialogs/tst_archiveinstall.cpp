@@ -301,12 +301,17 @@ void TestArchiveInstall::skinInstalls()
 
 void TestArchiveInstall::updateReplacesFiles()
 {
-    const QString path = archiveOf({regular("tunedeck", "new program"), regular("bin/xmms", "new xmms"),
+    Entry program = regular("tunedeck", "new program");
+    program.mode = 06755;   // set-user-id and set-group-id are not taken over
+    const QString path = archiveOf({program, regular("bin/xmms", "new xmms"),
                                     regular("mplayer", "own player"), regular("skins/green/skins.conf", "g")});
     QVERIFY(!path.isEmpty());
     const archive::Result r = archive::install(path, appDir());
     QVERIFY2(r.ok, qPrintable(r.reason));
     QCOMPARE(read(appDir() + "/tunedeck"), QByteArray("new program"));
+    struct stat st;
+    QCOMPARE(lstat(QFile::encodeName(appDir() + "/tunedeck").constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0755));
     QCOMPARE(read(appDir() + "/bin/xmms"), QByteArray("new xmms"));
     QCOMPARE(read(appDir() + "/skins/green/skins.conf"), QByteArray("g"));
     QCOMPARE(read(appDir() + "/skins/default/skins.conf"), QByteArray("[SKINS]\n"));
