@@ -55,6 +55,17 @@ SaveStep writeDurably(const QString &path, const QByteArray &text)
     return SaveStep::Saved;
 }
 
+// A file that is not settings at all would otherwise flood the console.
+void warnAboutBadLines(const QString &file, const QList<ConfigFormat::BadLine> &bad)
+{
+    constexpr int Shown = 5;
+    for (int i = 0; i < bad.size() && i < Shown; ++i)
+        qWarning("%s:%d: skipping malformed line `%s'", qPrintable(file), bad[i].number,
+                 qPrintable(bad[i].text));
+    if (bad.size() > Shown)
+        qWarning("%s: skipping %d more malformed lines", qPrintable(file), int(bad.size() - Shown));
+}
+
 } // namespace
 
 template <class CacheT>
@@ -137,9 +148,7 @@ void ConfigStore<CacheT>::read()
     ConfigFormat::Parsed parsed;
     if (!ConfigFormat::parseFile(bytes, parsed))
         return;
-    for (const ConfigFormat::BadLine &bad : std::as_const(parsed.badLines))
-        qWarning("%s:%d: skipping malformed line `%s'", qPrintable(source), bad.number,
-                 qPrintable(bad.text));
+    warnAboutBadLines(source, parsed.badLines);
     m_groups = parsed.groups;
     if (parsed.hasPrivate)
         m_priv = new ConfigPrivate(parsed.priv);

@@ -34,10 +34,13 @@ public:
     mutable QList<QStringList> calls;
 };
 
+// Each skipped line is named, up to five; the rest are counted.
 void expectBadLines(int count)
 {
-    for (int i = 0; i < count; ++i)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("skipping malformed line"));
+    for (int i = 0; i < count && i < 5; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(":\\d+: skipping malformed line `.*'$"));
+    if (count > 5)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString(": skipping %1 more malformed lines$").arg(count - 5)));
 }
 
 } // namespace
@@ -98,6 +101,8 @@ void TestConfig::loadAndSave_data()
     QTest::newRow("bad line skipped, the rest kept")
         << QByteArray("[G]\na=1\nbroken\nb=2\n[H]\nc=3\n") << QByteArray("[G]\na = 1\nb = 2\n[H]\nc = 3\n")
         << "H" << 1;
+    QTest::newRow("many bad lines") << QByteArray("[G]\n1\n2\n3\n4\n5\n6\n7\na=1\n") << QByteArray("[G]\na = 1\n")
+                                    << "G" << 7;
     QTest::newRow("hash line without = is bad, with = an entry")
         << QByteArray("[G]\n# note\n#k=v\n") << QByteArray("[G]\n#k = v\n") << "G" << 1;
     QTest::newRow("blank and white lines ignored")
