@@ -1,5 +1,7 @@
 #include "platform/ZBaseDialog.h"
 
+#include "platform/ZMainWidget.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -9,6 +11,11 @@ ZBaseDialog::ZBaseDialog(QWidget *parent, const char *name, bool modal, Qt::Wind
     if (name)
         setObjectName(QString::fromLatin1(name));
     setModal(modal);
+}
+
+void ZBaseDialog::showFullScreen()
+{
+    ZMainWidget::showOnWholeScreen(this);
 }
 
 void ZBaseDialog::showEvent(QShowEvent *event)

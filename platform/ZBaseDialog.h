@@ -11,6 +11,9 @@ public:
     ZBaseDialog(QWidget *parent, const char *name = nullptr, bool modal = true,
                 Qt::WindowFlags f = {});
 
+    // Hides QWidget's own: the whole phone screen, placed explicitly.
+    void showFullScreen();
+
 protected:
     void showEvent(QShowEvent *event) override;
 };

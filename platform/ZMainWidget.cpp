@@ -11,14 +11,36 @@ namespace {
 
 // Height of the phone's status bar, which a normal window stays below.
 const int statusBarHeight = 46;
+const QSize phoneSize(240, 320);
 
-QRect screenRect()
+QRect hostScreen()
 {
     QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect(0, 0, 240, 320);
+    return s ? s->geometry() : QRect(QPoint(0, 0), phoneSize);
 }
 
 } // namespace
+
+QRect ZMainWidget::screenRect()
+{
+    const QRect host = hostScreen();
+    return QRect(host.topLeft(), phoneSize.boundedTo(host.size()));
+}
+
+void ZMainWidget::showOnWholeScreen(QWidget *w)
+{
+    // Without a window manager the full-screen request alone moves nothing,
+    // so the geometry is always set as well.
+    const QRect phone = screenRect();
+    w->setGeometry(phone);
+    if (hostScreen().size() == phone.size()) {
+        w->QWidget::showFullScreen();
+    } else {
+        w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+        w->show();
+    }
+    w->setGeometry(phone);
+}
 
 ZMainWidget::ZMainWidget(bool editMode, QWidget *parent, const char *name, Qt::WindowFlags f)
     : QWidget(parent, f | Qt::Window), m_editMode(editMode)
@@ -86,17 +108,16 @@ void ZMainWidget::setCSTWidget(QWidget *cst)
 
 void ZMainWidget::showFullScreen()
 {
-    if (!isFullScreen() && isVisible())
+    if (!m_fullScreen && isVisible())
         m_normalGeometry = geometry();
-    // Without a window manager the full-screen request alone moves nothing.
-    setGeometry(screenRect());
-    QWidget::showFullScreen();
-    setGeometry(screenRect());
+    m_fullScreen = true;
+    showOnWholeScreen(this);
 }
 
 void ZMainWidget::showNormal()
 {
-    const bool wasFull = isFullScreen();
+    const bool wasFull = m_fullScreen;
+    m_fullScreen = false;
     QWidget::showNormal();
     if (wasFull)
         setGeometry(m_normalGeometry);

@@ -30,8 +30,15 @@ public:
     void showFullScreen();
     void showNormal();
 
+    // The phone's screen: 240 x 320 at the top left of the screen the
+    // program runs on (all of it on the device).
+    static QRect screenRect();
     // The geometry showNormal() restores.
     static QRect defaultNormalGeometry();
+    // Shows w over the whole phone screen. On a screen of the phone's size
+    // the window is also put in the full-screen state; on a bigger desktop
+    // screen it only takes the phone's area.
+    static void showOnWholeScreen(QWidget *w);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,4 +51,5 @@ private:
     QWidget *m_cst = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QRect m_normalGeometry;
+    bool m_fullScreen = false;
 };

@@ -272,6 +272,10 @@ private slots:
         d.setGeometry(2, 46, 236, 260);
         d.show();
         QCOMPARE(d.geometry(), QRect(2, 46, 236, 260));
+
+        ZBaseDialog cover(nullptr, nullptr, false);
+        cover.showFullScreen();
+        QCOMPARE(cover.geometry(), QRect(0, 0, 240, 320));
     }
 };
 
