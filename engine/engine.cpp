@@ -154,10 +154,10 @@ bool Engine::play(const QString &path)
     for (const QString &a : playerArguments(route, path, opt, windowId))
         args << a.toUtf8();
 
-    const pid_t pid = engineproc::spawn(args, command.child, output.child);
+    const engineproc::Spawned child = engineproc::spawn(args, command.child, output.child);
     command.closeChild();
     output.closeChild();
-    if (pid < 0) {
+    if (child.noProcess) {
         tdlog::write(QStringLiteral("Unable to start the player"));
         disposeNotifier();
         closeChannels();
@@ -165,9 +165,11 @@ bool Engine::play(const QString &path)
         m_video = nullptr;
         return false;
     }
+    // A program that could not be executed is a player that ended at once:
+    // the watch reports it like any other end.
     m_running = true;
-    m_pid = pid;
-    m_childLive = true;
+    m_pid = child.pid > 0 ? child.pid : 0;
+    m_childLive = child.pid > 0;
 
     if (route != Route::Video) {
         if (opt.supercpu)

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,20 @@ bool SocketPair::open()
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return false;
+    // Kept above the standard descriptors, so that giving the child its
+    // standard input and output never overwrites one of the two.
+    for (int &fd : fds) {
+        if (fd < 3) {
+            const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            ::close(fd);
+            fd = moved;
+        }
+    }
+    if (fds[0] < 0 || fds[1] < 0) {
+        closeFd(fds[0]);
+        closeFd(fds[1]);
+        return false;
+    }
     engine = fds[0];
     child = fds[1];
     return true;
@@ -45,41 +59,44 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-pid_t spawn(const QList<QByteArray> &args, int stdinFd, int stdoutFd)
+Spawned spawn(const QList<QByteArray> &args, int stdinFd, int stdoutFd)
 {
-    // Everything the child needs is prepared here: between fork and exec
-    // only async-signal-safe calls are allowed.
     QVector<char *> argv;
     argv.reserve(args.size() + 1);
     for (const QByteArray &a : args)
         argv << const_cast<char *>(a.constData());
     argv << nullptr;
-    const pid_t parent = ::getpid();
 
-    const pid_t pid = ::fork();
-    if (pid != 0) {
-        if (pid > 0)
-            ::setpgid(pid, pid);   // also done by the child; whichever runs first
-        return pid < 0 ? -1 : pid;
-    }
-
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    // dup2 clears close-on-exec on 0, 1 and 2; every other descriptor of
+    // ours is close-on-exec and does not reach the player.
+    posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
     // The player gets the ordinary signal handling, not this program's.
-    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
     sigset_t none;
     sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Copies above 2 first, so that no dup2 below overwrites a source; dup2
-    // clears close-on-exec on 0, 1 and 2.
-    const int in = ::fcntl(stdinFd, F_DUPFD_CLOEXEC, 3);
-    const int out = ::fcntl(stdoutFd, F_DUPFD_CLOEXEC, 3);
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-        ::_exit(127);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    Spawned result;
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc == 0)
+        result.pid = pid;
+    else
+        result.noProcess = rc == EAGAIN || rc == ENOMEM || rc == ENOSYS;
+    return result;
 }
 
 bool reapNoHang(pid_t pid)

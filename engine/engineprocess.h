@@ -24,12 +24,21 @@ struct SocketPair
 bool setNonBlocking(int fd);
 void closeFd(int &fd);
 
-// Forks and executes args[0] (looked up like a shell does) with stdinFd as
-// standard input and stdoutFd as standard output and error. The child leads
-// a process group of its own, so that what it starts can be ended with it,
-// and it is ended when this program dies. Returns the pid, or -1 when the
-// fork failed. A child whose exec fails ends at once with status 127.
-pid_t spawn(const QList<QByteArray> &args, int stdinFd, int stdoutFd);
+// The outcome of starting a child.
+struct Spawned
+{
+    pid_t pid = -1;            // > 0: the child runs
+    bool noProcess = false;    // no process could be created at all
+};
+
+// Starts args[0] (looked up like a shell does) with stdinFd as standard
+// input and stdoutFd as standard output and error, with the ordinary signal
+// handling and in a process group of its own, so that what it starts can be
+// ended with it. The child shares the parent's memory until its exec (no
+// page tables are copied, however large this program is). A program that
+// cannot be executed gives pid -1 with noProcess false: the child ended at
+// once and has been reaped.
+Spawned spawn(const QList<QByteArray> &args, int stdinFd, int stdoutFd);
 
 // True when the child has ended (it is reaped here) or is not ours.
 bool reapNoHang(pid_t pid);

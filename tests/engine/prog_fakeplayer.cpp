@@ -13,6 +13,9 @@
 //                       "\n" is a line feed, "|" flushes and pauses 100 ms
 //   FAKEPLAYER_SECONDS  playing time before ending by itself (default 60)
 //   FAKEPLAYER_LENGTH   the answer to "get_time_length" (default 215.35)
+//
+// The command "ping" prints the start line again, after writing the time it
+// was printed (CLOCK_MONOTONIC, ns) to <prefix>.stamp.
 
 #include <cerrno>
 #include <csignal>
@@ -161,7 +164,15 @@ int main(int argc, char **argv)
         while ((lf = pending.find('\n')) != std::string::npos) {
             const std::string cmd = pending.substr(0, lf);
             pending.erase(0, lf + 1);
-            if (cmd == "get_time_length")
+            if (cmd == "ping") {
+                timespec ts;
+                clock_gettime(CLOCK_MONOTONIC, &ts);
+                const std::string stamp = std::to_string(ts.tv_sec * 1000000000LL + ts.tv_nsec) + "\n";
+                const int fd = ::open((record + ".stamp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                writeAll(fd, stamp);
+                ::close(fd);
+                writeAll(1, "Starting playback...\n");
+            } else if (cmd == "get_time_length")
                 writeAll(1, "ANS_LENGTH=" + length + "\n");
             else if (cmd == "quit" && mode != "ignorequit" && mode != "stubborn")
                 return 0;

@@ -124,6 +124,7 @@ private slots:
     void stopFromNeedGUI();
     void phoneCallStops();
     void endOfItem();
+    void missingPlayer();
     void hostilePlayers_data();
     void hostilePlayers();
     void floodStaysBounded();
@@ -402,6 +403,19 @@ void TestEngine::endOfItem()
     QTRY_COMPARE_WITH_TIMEOUT(seen.order, (QStringList{"ontimeout", "onQuit"}), 5000);
     QVERIFY(t.elapsed() < 2500);   // ended at 0.5 s, seen within a watch tick
     QVERIFY(processGone(pid));     // reaped, not left a zombie
+    QCOMPARE(engine->livePlayers(), 0);
+}
+
+void TestEngine::missingPlayer()
+{
+    // A player that cannot be started counts as one that ended at once: the
+    // main window moves on.
+    PlayerFolder &f = use();
+    QFile::remove(f.app.file("mplayer"));
+    QSignalSpy quit(engine, &Engine::onQuit);
+    QVERIFY(!engine->play(f.media("a.mp3")));
+    QVERIFY(quit.wait(3000));
+    QVERIFY(!engine->isRunning());
     QCOMPARE(engine->livePlayers(), 0);
 }
 

@@ -1,0 +1,268 @@
+// What the engine adds to playback: the time from play() to the player's
+// exec, from the player's start line to ontimeout(), start-up through the
+// engine against the same player started bare, and a soak of many items.
+//
+//   bench_engine [items]     (default 500 soak items)
+
+#include "engine/engine.h"
+#include "engine/engineargs.h"
+#include "engine/eventhandler.h"
+#include "engine/log.h"
+#include "common/testutil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 nowNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+struct Stats
+{
+    double median, p90, max;
+};
+
+Stats stats(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[int(v.size() * 0.9)], v.last()};
+}
+
+void print(const char *what, const Stats &s, const char *unit)
+{
+    std::printf("%-44s median %8.3f  p90 %8.3f  max %8.3f %s\n", what, s.median, s.p90, s.max, unit);
+}
+
+QString comm(pid_t pid)
+{
+    return QString::fromLatin1(testutil::readFile(QString("/proc/%1/comm").arg(pid))).trimmed();
+}
+
+void waitReaped(Engine &engine)
+{
+    QElapsedTimer t;
+    t.start();
+    while (engine.livePlayers() > 0 && t.elapsed() < 5000)
+        QTest::qWait(5);
+}
+
+int countFds()
+{
+    return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+}
+
+long rssKb()
+{
+    const QList<QByteArray> statm = testutil::readFile("/proc/self/statm").split(' ');
+    return statm.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Children of this process: all of them, and those that are zombies.
+QPair<int, int> children()
+{
+    int all = 0, zombies = 0;
+    const QByteArray me = QByteArray::number(getpid());
+    for (const QString &p : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray status = testutil::readFile("/proc/" + p + "/status");
+        if (!status.contains("\nPPid:\t" + me + "\n"))
+            continue;
+        ++all;
+        if (status.contains("\nState:\tZ"))
+            ++zombies;
+    }
+    return {all, zombies};
+}
+
+void makeMedia(const QString &path, double seconds)
+{
+    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                 QString("sine=duration=%1").arg(seconds), path});
+}
+
+// The same player and arguments, started without the engine: fork, exec,
+// read until the start line.
+double bareStartMs(const QStringList &args)
+{
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0)
+        return -1;
+    QList<QByteArray> bytes;
+    for (const QString &a : args)
+        bytes << a.toUtf8();
+    QVector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv << b.data();
+    argv << nullptr;
+    const qint64 t0 = nowNs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    QByteArray got;
+    char buf[1024];
+    double ms = -1;
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        got.append(buf, n);
+        if (got.startsWith("Starting playback...") || got.contains("\nStarting playback...")) {
+            const int at = got.indexOf("Starting playback...");
+            if (got.indexOf('\n', at) >= 0) {
+                ms = (nowNs() - t0) / 1e6;
+                break;
+            }
+        }
+    }
+    if (write(in[1], "quit\n", 5) < 0) {
+    }
+    close(in[1]);
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication qapp(argc, argv);
+    const int soakItems = argc > 1 ? std::atoi(argv[1]) : 500;
+
+    QTemporaryDir home;
+    testutil::writeFile(home.filePath(".mplayer/config"), "vo=null\nao=null\n");
+    qputenv("HOME", home.path().toLocal8Bit());
+    testutil::TempAppDir app;
+    tdlog::setLogPath(app.file("log"));
+    testutil::writeFile(app.file("a.mp3"), "x");
+    const QString fake = QStringLiteral(TUNEDECK_BINARY_DIR "/tests/prog_fakeplayer");
+
+    EventHandler keys;
+    auto engine = std::make_unique<Engine>(nullptr, "Engine", &keys);
+    QSignalSpy started(engine.get(), &Engine::ontimeout);
+    QSignalSpy quit(engine.get(), &Engine::onQuit);
+
+    // 1. play() to the player's exec, with the stand-in.
+    QFile::link(fake, app.file("mplayer"));
+    qputenv("FAKEPLAYER_RECORD", app.file("rec").toLocal8Bit());
+    {
+        QVector<double> us, inPlay;
+        for (int i = 0; i < 100; ++i) {
+            const qint64 t0 = nowNs();
+            engine->play(app.file("a.mp3"));
+            inPlay << (nowNs() - t0) / 1e3;
+            const pid_t pid = engine->childPid();
+            while (comm(pid) != QLatin1String("mplayer")) {
+            }
+            us << (nowNs() - t0) / 1e3;
+            engine->stop();
+            waitReaped(*engine);
+        }
+        print("play() returning", stats(inPlay), "us");
+        print("play() to exec of the player", stats(us), "us");
+    }
+
+    // 2. The player's start line to ontimeout().
+    {
+        engine->play(app.file("a.mp3"));
+        started.wait(5000);
+        QVector<double> us;
+        qint64 signalled = 0;
+        const auto stamped = QObject::connect(engine.get(), &Engine::ontimeout, [&] { signalled = nowNs(); });
+        for (int i = 0; i < 300; ++i) {
+            signalled = 0;
+            engine->send("ping");
+            QElapsedTimer t;
+            t.start();
+            while (!signalled && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const qint64 stamp = testutil::readFile(app.file("rec.stamp")).trimmed().toLongLong();
+            us << (signalled - stamp) / 1e3;
+        }
+        QObject::disconnect(stamped);
+        print("start line written to ontimeout()", stats(us), "us");
+        engine->stop();
+        waitReaped(*engine);
+    }
+
+    // 3. Start-up to the start line: through the engine and bare, side by
+    // side, with the real player.
+    QFile::remove(app.file("mplayer"));
+    QFile::link("/usr/bin/mplayer", app.file("mplayer"));
+    const QString song = app.file("song.wav");
+    makeMedia(song, 2.0);
+    {
+        const QStringList args = playerArguments(Route::Audio, song, EngineOptions());
+        QVector<double> viaEngine, bare;
+        for (int i = 0; i < 30; ++i) {
+            started.clear();
+            const qint64 t0 = nowNs();
+            engine->play(song);
+            started.wait(10000);
+            viaEngine << (nowNs() - t0) / 1e6;
+            engine->stop();
+            waitReaped(*engine);
+            bare << bareStartMs(args);
+        }
+        const Stats e = stats(viaEngine);
+        const Stats b = stats(bare);
+        print("start to start line, through the engine", e, "ms");
+        print("start to start line, bare player", b, "ms");
+        std::printf("%-44s %.3f\n", "ratio engine / bare (medians)", e.median / b.median);
+    }
+
+    // 4. Soak: many short items in a row. Most are replaced while playing,
+    // every tenth plays to its end.
+    {
+        const QString item = app.file("short.wav");
+        makeMedia(item, 0.3);
+        long rssBefore = 0;
+        int fdsBefore = 0;
+        int failures = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < soakItems; ++i) {
+            if (i == 20) {
+                rssBefore = rssKb();
+                fdsBefore = countFds();
+            }
+            started.clear();
+            quit.clear();
+            engine->play(item);
+            if (!started.wait(10000))
+                ++failures;
+            if (i % 10 == 0 && !quit.wait(5000))
+                ++failures;
+        }
+        engine->stop();
+        waitReaped(*engine);
+        QTest::qWait(100);
+        const auto [left, zombies] = children();
+        std::printf("soak: %d items in %.1f s, %d without start line or end\n", soakItems, t.elapsed() / 1000.0,
+                    failures);
+        std::printf("soak: leaked descriptors %d, zombies %d, surviving players %d, RSS growth %ld KiB\n",
+                    countFds() - fdsBefore, zombies, left, rssKb() - rssBefore);
+    }
+    return 0;
+}
