@@ -29,6 +29,12 @@ done
 
 say() { echo "run.sh: $*"; }
 
+if [ -n "$shot" ] && ! command -v import >/dev/null; then
+    say "screenshots need imagemagick. Run:"
+    echo "  sudo apt-get install -y imagemagick"
+    exit 1
+fi
+
 # --- install and build --------------------------------------------------
 if [ -z "${TUNEDECK_NO_SETUP:-}" ]; then
     TUNEDECK_BUILD=$build "$top/tools/setup.sh"
