@@ -25,8 +25,7 @@ public:
         const QStringList list = QDir::nameFiltersFromString(patterns);
         for (const QString &p : list) {
             const QString rest = p.mid(1);
-            const bool plainTail = p.startsWith(QLatin1Char('*'))
-                    && !rest.contains(QRegularExpression(QStringLiteral("[*?\\[\\]\\\\]")));
+            const bool plainTail = p.startsWith(QLatin1Char('*')) && !hasWildcard(rest);
             if (plainTail)
                 m_suffixes.append(rest);
             else
@@ -52,6 +51,15 @@ public:
     }
 
 private:
+    static bool hasWildcard(const QString &text)
+    {
+        for (QChar c : text) {
+            if (c == u'*' || c == u'?' || c == u'[' || c == u']' || c == u'\\')
+                return true;
+        }
+        return false;
+    }
+
     QStringList m_suffixes;
     QList<QRegularExpression> m_others;
     bool m_all = false;

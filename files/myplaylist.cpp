@@ -46,7 +46,12 @@ bool MyPlayList::savePlayList(const QString &folder, const QString &file) const
     QByteArray text;
     text.reserve(entries.size() * (folder.size() + 32));
     for (const QString &name : entries) {
-        text += joinPath(folder, name).toUtf8();
+        const QString path = joinPath(folder, name);
+        // A line feed anywhere in the path (a folder's name too) would
+        // split it into bogus lines; such a path is not written.
+        if (path.contains(QLatin1Char('\n')))
+            continue;
+        text += path.toUtf8();
         text += '\n';
     }
     QSaveFile out(file);

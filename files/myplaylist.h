@@ -21,8 +21,9 @@ public:
     void setDir(const QString &path) override;
 
     // Writes entries as folder + "/" + name lines (UTF-8, each ending with a
-    // line feed, no header). The file is replaced as a whole, so a failed
-    // write leaves the old one in place. False when it cannot be written.
+    // line feed, no header); a path holding a line feed is left out. The
+    // file is replaced as a whole, so a failed write leaves the old one in
+    // place. False when it cannot be written.
     bool savePlayList(const QString &folder, const QString &file) const;
 
     QString appDir;        // the application folder (working directory at construction)

@@ -48,6 +48,7 @@ private slots:
     void failedListingChangesNothing();
     void playlistFileReplacedNotAppended();
     void unwritablePlaylistKeepsRows();
+    void lineFeedInFolderName();
     void rowIcon_data();
     void rowIcon();
     void highlightSignals();
@@ -217,6 +218,20 @@ void TestMyPlayList::unwritablePlaylistKeepsRows()
     QVERIFY(!list.savePlayList(list.currentDir, app.file(".xmms/xmms.m3u")));
     QVERIFY(list.savePlayList(list.currentDir, app.file("elsewhere.m3u")));
     QCOMPARE(testutil::readFile("elsewhere.m3u"), playlistBytes(app.file("music"), {"a.mp3"}));
+}
+
+void TestMyPlayList::lineFeedInFolderName()
+{
+    TempAppDir app;
+    const QString odd = app.file("two\nlines");
+    QVERIFY(folderfixture::make(odd, {"f:a.mp3", "f:b.mp3"}));
+    MyPlayList list(QString::fromLatin1(MediaPatterns));
+    list.setDir(odd);
+    // The rows are shown; no path of them can be written without splitting.
+    QCOMPARE(rowTexts(list), (QStringList{"a.mp3", "b.mp3"}));
+    QCOMPARE(list.currentDir, odd);
+    QVERIFY(QFile::exists(Keys::XmmsPlaylistFile));
+    QCOMPARE(playlistFile(), QByteArray());
 }
 
 void TestMyPlayList::rowIcon_data()
