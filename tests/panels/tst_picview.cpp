@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 using testutil::TempAppDir;
@@ -88,6 +89,7 @@ private slots:
     void acrossColumns();
     void outsideKeepsLastValue();
     void tapChangesNothing();
+    void dragRedrawsColumn();
     void paint_data();
     void paint();
 };
@@ -203,6 +205,37 @@ void TestPicView::tapChangesNothing()
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(64, 40));
     QVERIFY(!QFile::exists(Keys::XmmsConfigFile));
     QCOMPARE(storedEntries(), (QMap<QString, QString>{}));
+}
+
+void TestPicView::dragRedrawsColumn()
+{
+    TempAppDir app;
+    makeSkin();
+    setFullScreen(true);
+    QWidget window;   // the main window in full-screen mode, at the top of the screen
+    window.setGeometry(0, 0, 240, 320);
+    auto *panel = new picWidget(&window);
+    panel->setGeometry(3, 22, 234, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    dragTo(panel, 64, 22 + 62);   // band 0 to 0
+
+    // On the screen the drag step has erased the column with the strip
+    // and put the knob under the pointer (panel y 62 - 8)...
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QPoint origin = panel->mapTo(&window, QPoint());
+    auto onScreen = [&](int x, int y) { return screen.pixelColor(origin + QPoint(x, y)); };
+    QCOMPARE(onScreen(61 + 4, 54), Knob);
+    QCOMPARE(onScreen(61 + 4, 57), Knob);
+    QCOMPARE(onScreen(61 + 4, 58), Strip);
+    QCOMPARE(onScreen(59, 27), Strip);
+    QCOMPARE(onScreen(61 + 4, 52), Strip);
+    // ...while a full paint draws that value two pixels higher.
+    const QImage full = panel->grab().toImage();
+    QCOMPARE(full.pixelColor(61 + 4, 52), Knob);
+    QCOMPARE(full.pixelColor(61 + 4, 56), Background);
+    QCOMPARE(full.pixelColor(59, 27), Background);
 }
 
 void TestPicView::paint_data()
