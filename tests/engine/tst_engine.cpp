@@ -414,6 +414,10 @@ void TestEngine::missingPlayer()
     QFile::remove(f.app.file("mplayer"));
     QSignalSpy quit(engine, &Engine::onQuit);
     QVERIFY(!engine->play(f.media("a.mp3")));
+    // A second try before the watch has seen the first: the first start's
+    // leftovers go.
+    QVERIFY(!engine->play(f.media("a.mp3")));
+    QVERIFY(f.log().contains("Deleting socketNotifier"));
     QVERIFY(quit.wait(3000));
     QVERIFY(!engine->isRunning());
     QCOMPARE(engine->livePlayers(), 0);

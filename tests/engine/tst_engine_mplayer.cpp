@@ -170,18 +170,22 @@ void TestEngineMplayer::video()
 {
     QFETCH(QString, file);
     QStringList order;
-    connect(engine, &Engine::onNeedGUI, this, [&] { order << "onNeedGUI"; });
-    connect(engine, &Engine::onQuit, this, [&] { order << "onQuit"; });
-    connect(engine, &Engine::ontimeout, this, [&] { order << "ontimeout"; });
+    QObject scope;   // the recorders go with this test
+    connect(engine, &Engine::onNeedGUI, &scope, [&] { order << "onNeedGUI"; });
+    connect(engine, &Engine::onQuit, &scope, [&] { order << "onQuit"; });
+    connect(engine, &Engine::ontimeout, &scope, [&] { order << "ontimeout"; });
     QVERIFY(engine->play(media(file)));
     const pid_t pid = engine->childPid();
     QVERIFY(engine->isVideoMode());
     QVERIFY(engine->videoPlayer() && engine->videoPlayer()->isVisible());
     QVERIFY(!window->isVisible());
-    // On this display the player is given no window of ours.
+    // On an X display the player draws into the surface's window; elsewhere
+    // it is given no window of ours.
     const QString cmdline = QString("/proc/%1/cmdline").arg(pid);
     QTRY_VERIFY(testutil::readFile(cmdline).contains("-slave"));
-    QVERIFY(!testutil::readFile(cmdline).contains("-wid"));
+    const QByteArray wid = QByteArray("-wid\0", 5) + QByteArray::number(engine->videoPlayer()->winId()) + '\0';
+    QVERIFY2(testutil::readFile(cmdline).contains(wid) == (QGuiApplication::platformName() == "xcb"),
+             testutil::readFile(cmdline).replace('\0', ' ').constData());
     QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"onNeedGUI", "onQuit"}), 15000);
     QVERIFY(!engine->videoPlayer());
     QVERIFY(processGone(pid));
