@@ -1,12 +1,14 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/mainwindow.h"
+#include "platform/ZApplication.h"
 
-// Replaced by the real start-up once the main window exists.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.setGeometry(0, 0, 240, 320);
-    w.show();
-    return app.exec();
+    auto *app = new ZApplication(argc, argv, 1);
+    auto *window = new MainWindow(nullptr);
+    window->show();
+    const int result = app->exec();
+    // The window goes before the application object it was made with.
+    delete window;
+    delete app;
+    return result;
 }

@@ -1,0 +1,301 @@
+#include "app/mainwindow.h"
+
+#include "app/idmenu.h"
+#include "dialogs/xreadme.h"
+#include "engine/engine.h"
+#include "engine/eventhandler.h"
+#include "engine/log.h"
+#include "files/myplaylist.h"
+#include "lyrics/chistring.h"
+#include "panels/picview.h"
+#include "platform/QWallpaper.h"
+#include "platform/ZMessageBox.h"
+#include "settings/keys.h"
+#include "sound/sound.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+
+const char *const MainWindow::mediaFilter =
+    "*.mp3;*.ogg;*.wav;*.asf;*.au;*.avi;*.mpeg;*.mpg;*.mv1;*.mov;*.wmv;*.ram;*.rm;"
+    "*.rmvb;*.dat;*.3gp;*.mp4;*.m4a";
+
+std::function<QDate()> MainWindow::today = [] { return QDate::currentDate(); };
+
+namespace {
+
+// An option item: its id, its label and the setting behind its check mark.
+struct OptionItem
+{
+    int id;
+    const char *label;
+    Keys::Bool key;
+};
+
+const OptionItem audioItems[] = {
+    {3, "3D    ", Keys::Sound3D},
+    {4, "Bass  ", Keys::Tsound},
+    {5, "L Ch  ", Keys::Lstereo},
+    {6, "R Ch  ", Keys::Rstereo},
+};
+
+const OptionItem videoItems[] = {
+    {1, "Fullscreen", Keys::Tspeed},
+    {2, "ActualSize", Keys::Crop},
+    {3, "Width      ", Keys::Scale},
+    {4, "Vertical ", Keys::Speed},
+    {5, "Shutter    ", Keys::Nidtc},
+};
+
+const OptionItem playOptionItems[] = {
+    {1, "Mute(Vid)", Keys::Nosound},
+    {2, "Repeat1(Vid)", Keys::Loop},
+    {3, "Random   ", Keys::Shuffle},
+    {4, "Light(Lyric)", Keys::Light},
+    {5, "Lyric   ", Keys::Showlrc},
+    {6, "Lock   ", Keys::Lock},
+    {7, "MultiLanguage", Keys::Textcodec},
+    {8, "Karaoke", Keys::Karaoke},
+    {9, "Use XMMS", Keys::Enxmms},
+};
+
+template <size_t N>
+IdMenu *optionMenu(const OptionItem (&items)[N], const OptionConfig &options)
+{
+    auto *menu = new IdMenu;
+    for (const OptionItem &item : items) {
+        menu->insertItem(ChineseAndEnglish(item.label), item.id);
+        menu->setItemChecked(item.id, readKey(options, item.key));
+    }
+    return menu;
+}
+
+// The submenus the main menu and the mini menu share, in their order.
+void addSharedSubmenus(IdMenu *menu, IdMenu *audio, IdMenu *video, IdMenu *playOption)
+{
+    menu->insertItem(ChineseAndEnglish("Audio    "), audio, 1);
+    menu->insertItem(ChineseAndEnglish("Video    "), video, 2);
+    menu->insertItem(ChineseAndEnglish("PlayOption"), playOption, 3);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {})
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    seekTimer = new QTimer(this);
+    seekTimer->setSingleShot(true);
+    connect(seekTimer, &QTimer::timeout, this, &MainWindow::timeout);
+    secondTimer = new QTimer(this);
+    connect(secondTimer, &QTimer::timeout, this, &MainWindow::sltpts);
+
+    appDir = QDir::currentPath();
+    {
+        OptionConfig options;
+        const QString icons = readKey(options, Keys::Icons);
+
+        const QString wallpaper = appDir + "/" + icons + "/background.png";
+        if (QFile::exists(wallpaper)) {
+            QPixmap pixmap(wallpaper);
+            QWallpaper::setAppWallpaperMode(1);
+            QWallpaper::setAppWallpaper(pixmap);
+        }
+
+        skinDir = skin::resolveDir(appDir, icons);
+        layout = skin::readLayout(skinDir);
+        m_images.setFolder(appDir + "/" + skinDir);
+
+        buildMenus(options);
+
+        rowIconIdle = QPixmap(appDir + "/" + skinDir + "/select_no.png");
+        rowIconPlaying = QPixmap(appDir + "/" + skinDir + "/select_ok.png");
+
+        currentRow = 0;
+        setUpPlayList(options);
+
+        equalizerPanel = new picWidget(this);
+        equalizerPanel->setGeometry(3, 22, 234, 120);
+        writeKey(options, Keys::Bshowfull, true);
+        equalizerPanel->resize(234, 120);
+        equalizerPanel->show();
+
+        keyFilter = new EventHandler;
+        engine = new Engine(this, "Engine", keyFilter);
+
+        seekPending = plsItem = lyricShown = windowedMode = miniMode = false;
+        soundOn = true;
+        elapsedSeconds = lyricOffset = shownLength = pausedElapsed = 0;
+        std::srand(unsigned(std::time(nullptr)));
+        volumeRestorePending = false;
+        oss_SetVolume(readKey(options, Keys::Volume));
+
+        connect(engine, &Engine::onNeedGUI, this, &MainWindow::sltRestoreGUI);
+        connect(engine, &Engine::onQuit, this, &MainWindow::sltEngineQuit);
+        connect(engine, &Engine::ontimeout, this, &MainWindow::slttimeout);
+        connect(keyFilter, &EventHandler::onKeyPress, this, &MainWindow::sltKeyPress);
+
+        showFullScreen();
+        // The store is released here, before the 1 June box: its mode switch
+        // writes "Bshowfull" = 0, which the write-back of this store's older
+        // copy must not undo.
+    }
+    const QDate now = today();
+    if (now.month() == 6 && now.day() == 1)
+        sltwarning();
+}
+
+void MainWindow::buildMenus(const OptionConfig &options)
+{
+    audioMenu = optionMenu(audioItems, options);
+    connect(audioMenu, &IdMenu::activated, this, &MainWindow::selectMenurmpp);
+    videoMenu = optionMenu(videoItems, options);
+    connect(videoMenu, &IdMenu::activated, this, &MainWindow::selectMenuvmpp);
+
+    addMenu = new IdMenu;
+    const int addId = addMenu->insertItem(ChineseAndEnglish("Add      "));
+    connect(addMenu->action(addId), &QAction::triggered, this, &MainWindow::sltAddDirectory);
+
+    playlistMenu = new IdMenu;
+    for (int n = 1; n <= 4; ++n) {
+        const QString folder = readKey(options, Keys::Plist[n - 1]);
+        if (!folder.isNull())
+            playlistMenu->insertItem(QDir(folder).dirName(), n, n);
+    }
+    connect(playlistMenu, &IdMenu::activated, this, &MainWindow::selectMenu1);
+
+    playOptionMenu = optionMenu(playOptionItems, options);
+    connect(playOptionMenu, &IdMenu::activated, this, &MainWindow::selectMenuPmpp);
+
+    mainMenu = new IdMenu(this);
+    addSharedSubmenus(mainMenu, audioMenu, videoMenu, playOptionMenu);
+    const int optionId = mainMenu->insertItem(ChineseAndEnglish("Option  "));
+    connect(mainMenu->action(optionId), &QAction::triggered, this, &MainWindow::sltoption);
+    mainMenu->insertSeparator();
+    const int aboutId = mainMenu->insertItem(ChineseAndEnglish("About    "));
+    connect(mainMenu->action(aboutId), &QAction::triggered, this, &MainWindow::sltAbout);
+    const int exitId = mainMenu->insertItem(ChineseAndEnglish("Exit    "));
+    connect(mainMenu->action(exitId), &QAction::triggered, this, &MainWindow::sltQuit);
+
+    miniMenu = new IdMenu;
+    addSharedSubmenus(miniMenu, audioMenu, videoMenu, playOptionMenu);
+    miniMenu->insertItem(ChineseAndEnglish("Playlist"), playlistMenu, 4);
+    miniMenu->insertSeparator();
+    const int miniExitId = miniMenu->insertItem(ChineseAndEnglish("Exit    "));
+    connect(miniMenu->action(miniExitId), &QAction::triggered, this, &MainWindow::sltQuit);
+
+    // Closing a menu uncovers the window: it is painted afresh, which also
+    // takes away a pressed button image.
+    for (IdMenu *menu : {audioMenu, videoMenu, addMenu, playlistMenu, playOptionMenu,
+                         mainMenu, miniMenu})
+        connect(menu, &QMenu::aboutToHide, this, &MainWindow::repaintAll);
+}
+
+void MainWindow::setUpPlayList(const OptionConfig &options)
+{
+    playList = new MyPlayList(QString::fromLatin1(mediaFilter), this);
+    playList->setDir(readKey(options, Keys::Path));
+    playList->setFrameShape(QFrame::NoFrame);
+    playList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    playList->setVerticalScrollBarPolicy(readKey(options, Keys::Bscrollbarmode)
+                                             ? Qt::ScrollBarAlwaysOn
+                                             : Qt::ScrollBarAlwaysOff);
+    playList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    playList->setAutoScroll(false);
+    playList->setCurrentRow(currentRow);
+}
+
+MainWindow::~MainWindow()
+{
+    tdlog::write(QStringLiteral("~MainWindow"));
+    // The engine holds the key filter; it goes first. The menus without a
+    // parent share submenus, so the menus holding them go before them.
+    delete engine;
+    engine = nullptr;
+    delete keyFilter;
+    delete miniMenu;
+    delete addMenu;
+    delete audioMenu;
+    delete videoMenu;
+    delete playOptionMenu;
+    delete playlistMenu;
+}
+
+void MainWindow::runShell(const char *command)
+{
+    // The commands are fixed texts; a failure is ignored like the program's
+    // other external commands.
+    const int rc = std::system(command);
+    Q_UNUSED(rc);
+}
+
+void MainWindow::sltQuit()
+{
+    {
+        OptionConfig options;
+        if (readKey(options, Keys::Tsound))
+            ezxTDFixSound(60);
+    }
+    engine->terminate();
+    runShell("./lcdsleep -r");
+    // Only the players this program started are ended: killing by name
+    // would also end other programs' players.
+    engine->killPlayers();
+    qApp->quit();
+}
+
+namespace {
+
+// The About text: a title with the version placeholder, then one line each.
+const char aboutText[] =
+    "<font size=2><b>tunedeck %1</b><br>"
+    "Media player for 240x320 touch phones<br>"
+    "Made by the tunedeck developers<br>"
+    "Contact: the project's issue tracker<br>"
+    "<b>Lyrics: the tunedeck LRC reader</b><br>"
+    "<b>Default skin: the tunedeck painter</b><br>"
+    "Web: the tunedeck project page<br>"
+    "<font size=3>Copyright %2</font><br>"
+    "Made in the open<br>"
+    "2007/5</font>";
+
+// The 1 June text: a harmless joke, nothing is restarted or deleted.
+const char warningText[] =
+    "<font size=2><b>\xc4\xe3\xb1\xbb\xc6\xad\xc1\xcb\xa3\xa1\xca\xd6\xbb\xfa\xbc\xb4\xbd\xab"
+    "\xd6\xd8\xc6\xf4\xa1\xa3</b><br>"
+    "\xc4\xe3\xcf\xd6\xd4\xda\xd3\xd0\xc1\xbd\xb8\xf6\xd1\xa1\xd4\xf1\xa3\xba<br>"
+    "\xd2\xbb\xb8\xf6\xbf\xc9\xc4\xdc\xc9\xbe\xb3\xfd\xca\xd6\xbb\xfa\xc9\xcf\xb5\xc4\xcb\xf9"
+    "\xd3\xd0\xb6\xab\xce\xf7\xa3\xbb<br>"
+    "\xc1\xed\xd2\xbb\xb8\xf6\xbf\xc9\xc4\xdc\xca\xb2\xc3\xb4\xd2\xb2\xb2\xbb\xd7\xf6\xa1\xa3<br>"
+    "<b>\xc4\xe3\xd1\xa1\xc4\xc4\xd2\xbb\xb8\xf6\xa3\xbf</b><br>"
+    "2007/5</font>";
+const char warningFirst[] = "\xd0\xa1\xb1\xbf\xb5\xb0";    // little fool
+const char warningSecond[] = "\xb4\xf3\xb4\xcf\xc3\xf7";   // big brain
+
+} // namespace
+
+void MainWindow::sltAbout()
+{
+    shownormal();
+    const QString text = ChineseAndEnglish(aboutText)
+                             .arg(QStringLiteral("V3.0"), QStringLiteral("the tunedeck developers"));
+    const int choice = ZMessageBox::information(this, QPixmap(), text, ChineseAndEnglish("Close"),
+                                                ChineseAndEnglish("Notes   "), QString(), 1);
+    if (choice == 1)
+        (new XreadmeWidget(this))->show();
+}
+
+void MainWindow::sltwarning()
+{
+    shownormal();
+    const int choice = ZMessageBox::information(this, QPixmap(), ChineseAndEnglish(warningText),
+                                                ChineseAndEnglish(warningFirst),
+                                                ChineseAndEnglish(warningSecond), QString(), 1);
+    if (choice == 1)
+        (new XreadmeWidget(this))->show();
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The player's one top-level window: a page of the phone drawn entirely
+// from the skin, with the play list, the upper panel (equalizer or lyrics),
+// the popup menus, the key filter and the player engine.
+//
+// The code is split by concern:
+//   mainwindow.cpp            construction, wiring, quit, About, 1 June box
+//   mainwindow_paint.cpp      the layer table of the three modes, mode switches
+//   mainwindow_transport.cpp  start, pause, stop, next/previous, progress, seeking
+//   mainwindow_touch.cpp      stylus press, move and release
+//   mainwindow_keys.cpp       phone keys
+//   mainwindow_menus.cpp      the option menus' handlers, options page, folders
+
+#include "app/skin.h"
+#include "app/skinlayers.h"
+#include "platform/ZMainWidget.h"
+
+#include <QBitmap>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Engine;
+class EventHandler;
+class IdMenu;
+class MyPlayList;
+class OptionConfig;
+class QPainter;
+class QTimer;
+class ezxLyricWidget;
+class picWidget;
+
+class MainWindow : public ZMainWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The three presentation modes; exactly one is in force.
+    using Mode = skin::PaintMode;
+    Mode mode() const;
+
+    // What "today" is for the 1 June notice; tests replace it.
+    static std::function<QDate()> today;
+
+    // Draws a skin image straight onto the window, outside a full paint; it
+    // stays until the next full paint. (x, y) are window coordinates.
+    void drawSkinImage(const QString &name, int x, int y);
+    // The same for any drawing (the time text): the painter is on the window
+    // surface, dirty is what it touched.
+    void drawOnWindow(const QRect &dirty, const std::function<void(QPainter &)> &draw);
+    // Asks for a full paint from the skin (mode changes, the window uncovered).
+    void repaintAll();
+    // Paints every layer of the current mode into the painter's device and
+    // lays out the upper panel and the play list; the paint handler's work.
+    void paintSkin(QPainter &p);
+    // Mini mode as the mini-mode switch enters it; the window keeps its
+    // place and windowedMode its value.
+    void enterMiniMode();
+    // The window's y offset of elements below the top bar in the current mode.
+    int belowBarShift() const { return windowedMode ? skin::WindowedShift : 0; }
+    skin::Images &images() { return m_images; }
+
+public slots:
+    void sltwarning();
+    void sltAddDirectory();
+    void sltPlay();
+    void sltPause();
+    void sltStop();
+    void sltAbout();
+    void sltQuit();
+    void sltRestoreGUI();
+    void sltProgress(int seconds);
+    void sltEngineQuit();
+    void sltKeyPress(int key);
+    void sltbtn1();
+    void sltrew();
+    void sltfwd();
+    void sltoption();
+    void selectMenurmpp(int id);
+    void selectMenuvmpp(int id);
+    void selectMenuPmpp(int id);
+    void selectMenu1(int id);
+    void shownormal();
+    void showfullscreen();
+    void timeout();
+    void slttimeout();
+    void sltpts();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+public:
+    // The window's state, shared by the handlers of every file above (and
+    // read by the tests), in the order the handlers were designed around.
+    SkinLayout layout;
+    QTimer *seekTimer = nullptr;
+    QTimer *secondTimer = nullptr;
+    QString skinDir;
+    QString appDir;
+    int currentRow = 0;
+    int playingRow = 0;
+    MyPlayList *playList = nullptr;
+    picWidget *equalizerPanel = nullptr;
+    Engine *engine = nullptr;
+    EventHandler *keyFilter = nullptr;
+    QPixmap rowIconIdle;
+    QPixmap rowIconPlaying;
+    IdMenu *playlistMenu = nullptr;
+    IdMenu *mainMenu = nullptr;
+    IdMenu *addMenu = nullptr;
+    IdMenu *audioMenu = nullptr;
+    IdMenu *videoMenu = nullptr;
+    IdMenu *miniMenu = nullptr;
+    IdMenu *playOptionMenu = nullptr;
+    int pressX = 0;
+    int pressY = 0;
+    std::unique_ptr<QBitmap> windowMask;
+    ezxLyricWidget *lyricView = nullptr;
+    bool lyricShown = false;
+    bool playingNotPaused = false;
+    bool windowedMode = false;
+    bool seekPending = false;
+    bool plsItem = false;
+    bool miniMode = false;
+    bool soundOn = true;
+    int seekTarget = 0;
+    int trackLength = 0;
+    bool volumeRestorePending = false;
+    int elapsedSeconds = 0;
+    int lyricOffset = 0;
+    int shownLength = 0;
+    int pausedElapsed = 0;
+
+    // The play list's file patterns.
+    static const char *const mediaFilter;
+
+    // ---- transport helpers (mainwindow_transport.cpp) ----
+    // Moves by d seconds (the Left and Right keys): a relative seek, and the
+    // counter follows.
+    void seekBy(int seconds);
+    // The time text: "00:5/3:35" below a minute, "1:5/3:35" above.
+    static QString elapsedText(int seconds, int length);
+    // Rows that failed one after another without a playback start; once it
+    // holds every row, auto-advance stops.
+    QSet<int> failedRows;
+
+    // ---- touch helpers (mainwindow_touch.cpp) ----
+    // What a touch area does when the stylus is lifted on it.
+    enum class TouchAction {
+        None, Menu, Quit, Zoom, MiniSwitch, Previous, Play, Stop, Next,
+        Open, OpenTopBar, Playlist, PlaylistTopBar, Mute
+    };
+    // The area of the mode's table under a window position: the first row
+    // that reacts to a press (press) or to a release, with the images the
+    // press and the release draw at the button's place.
+    struct TouchHit
+    {
+        TouchAction action = TouchAction::None;
+        QString pressed;    // drawn by the press; empty: nothing
+        QString released;   // the up image drawn by the release
+        QPoint imageAt;     // where both go
+    };
+    static TouchHit touchAt(const SkinLayout &l, Mode mode, const QPoint &pos, bool press);
+    // Where the open button's and the playlist button's menus open (screen
+    // coordinates): below the top bar, or just above the soft-key row.
+    QPoint addMenuPlace();
+    QPoint playlistMenuPlace();
+    // Redraws a bar with its knob at knobX (window coordinates).
+    void drawBarKnob(const char *bar, int barX, int barY, int knobX);
+    void toggleMute();
+
+    // ---- key helpers (mainwindow_keys.cpp) ----
+    // One entry of the key table: the handler and its argument.
+    void keyVolume(int step);
+    void keyNext(int);
+    void keyEnter(int);
+    void keySeekOrShift(int direction);
+    void keyResetOffset(int);
+    void keyPause(int);
+
+    // ---- menu helpers (mainwindow_menus.cpp) ----
+
+private:
+    void buildMenus(const OptionConfig &options);
+    void setUpPlayList(const OptionConfig &options);
+    void closeLyrics(bool stopping);
+    void step(int direction);
+    void showUpperPanel(QWidget *panel);
+    void drawPlayButton(const char *image, const char *miniImage);
+    void installMiniMask();
+    void placePanels();
+    void placeAt(const QPoint &topLeft);
+    void renderFull();
+    QWidget *upperPanel() const;
+    void runShell(const char *command);
+
+    skin::Images m_images;
+    QPixmap m_surface;            // what the window shows
+    bool m_fullPaintPending = true;
+    QElapsedTimer m_itemClock;    // since the last start of an item
+    bool m_itemStarted = false;   // a start line came for the current item
+    bool m_autoAdvance = false;   // sltEngineQuit is moving on
+};

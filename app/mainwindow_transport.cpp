@@ -1,0 +1,361 @@
+// Start, pause, stop, next and previous, the end of an item, the elapsed
+// time and the seeks.
+
+#include "app/mainwindow.h"
+
+#include "engine/engine.h"
+#include "engine/xmmsremote.h"
+#include "files/myplaylist.h"
+#include "lyrics/ezxlyric.h"
+#include "panels/mylock.h"
+#include "panels/picview.h"
+#include "settings/keys.h"
+#include "sound/sound.h"
+
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+// An item whose player ran at least this long counts as started even
+// without a start line (videos print none the window sees).
+constexpr qint64 MinPlayMs = 3000;
+
+// The spellings a lyric file beside a song is looked for in, in order.
+const char *const lyricTails[] = {"lrc", "LRC", "Lrc", "LRc", "lRC", "lrC", "LrC", "lRc"};
+
+QString tailOf(const QString &path)
+{
+    return path.right(3).toUpper();
+}
+
+} // namespace
+
+void MainWindow::drawPlayButton(const char *image, const char *miniImage)
+{
+    if (miniMode)
+        drawSkinImage(QString::fromLatin1(miniImage), 50, 0);
+    else
+        drawSkinImage(QString::fromLatin1(image), layout.play_upX, layout.play_upY - belowBarShift());
+}
+
+static void setRowIcon(MyPlayList *list, int row, const QPixmap &icon)
+{
+    if (QListWidgetItem *item = list->item(row))
+        item->setIcon(QIcon(icon));
+}
+
+void MainWindow::sltPlay()
+{
+    const QString path = playList->pickedFile;
+    if (path.isEmpty())
+        return;
+    // A start chosen by the user begins a new count of failed items.
+    if (!m_autoAdvance)
+        failedRows.clear();
+    OptionConfig options;
+
+    const int row = playList->currentRow();
+    setRowIcon(playList, row, rowIconPlaying);
+    playingRow = currentRow = row;
+    {
+        Configfile xmms(appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
+        xmms.setGroup(Keys::XmmsGroup);
+        writeKey(xmms, Keys::PlaylistPosition, currentRow);
+    }
+
+    const QString tail = tailOf(path);
+    plsItem = tail == QLatin1String("PLS");
+    const bool lyricType = tail == QLatin1String("MP3") || tail == QLatin1String("OGG")
+                           || tail == QLatin1String("W4A");
+    if (lyricType && readKey(options, Keys::Showlrc)) {
+        const QString stem = path.left(path.size() - 3);
+        for (const char *spelling : lyricTails) {
+            const QString lrc = stem + QLatin1String(spelling);
+            if (!QFile::exists(lrc))
+                continue;
+            if (!readKey(options, Keys::Light))
+                runShell("./lcdsleep 0");
+            if (lyricShown)
+                closeLyrics(false);
+            lyricView = new ezxLyricWidget(this);
+            lyricView->setGeometry(skin::upperPanelRect(
+                layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
+            equalizerPanel->hide();
+            lyricView->load(lrc);
+            lyricView->show();
+            lyricShown = true;
+            // In mini mode the lyrics take their strip below the bar at once.
+            if (miniMode) {
+                placePanels();
+                installMiniMask();
+            }
+            break;
+        }
+    }
+
+    m_itemStarted = false;
+    m_itemClock.start();
+    engine->play(path);
+    drawPlayButton("pause_up.png", "m_pause_dn.png");
+    playingNotPaused = true;
+
+    if (volumeRestorePending) {
+        oss_SetVolume(skin::toInt(options.readEntry(QString::fromLatin1(Keys::VolumeName))));
+        volumeRestorePending = false;
+    }
+
+    if (readKey(options, Keys::Lock) && Engine::isAudioFile(path)
+        && readKey(options, Keys::Bmylock)) {
+        auto *lock = new MYLOCK(this);
+        lock->setGeometry(0, 0, 240, 320);
+        lock->resize(240, 320);
+        lock->showFullScreen();
+        runShell("./lcdsleep 11");
+        writeKey(options, Keys::Bmylock, false);
+    }
+}
+
+void MainWindow::sltPause()
+{
+    OptionConfig options;
+    if (readKey(options, Keys::Enxmms))
+        runShell("./bin/xmms -u&");
+    else
+        engine->pause();
+}
+
+void MainWindow::sltbtn1()
+{
+    if (!engine->isRunning()) {
+        sltPlay();
+        return;
+    }
+    if (!playingNotPaused) {
+        sltPause();
+        secondTimer->start(1000);
+        playingNotPaused = true;
+        elapsedSeconds = pausedElapsed;
+    } else {
+        sltPause();
+        secondTimer->stop();
+        playingNotPaused = false;
+        pausedElapsed = elapsedSeconds;
+    }
+    drawPlayButton("pause_up.png", "m_pause_dn.png");
+}
+
+void MainWindow::closeLyrics(bool stopping)
+{
+    // The next start with lyrics makes a new view.
+    lyricView->hide();
+    lyricView->deleteLater();
+    lyricView = nullptr;
+    if (stopping)
+        equalizerPanel->setGeometry(skin::upperPanelRect(
+            layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
+    equalizerPanel->show();
+    lyricShown = false;
+    if (stopping)
+        lyricOffset = 0;
+    if (miniMode)
+        installMiniMask();
+    runShell("./lcdsleep -r");
+}
+
+void MainWindow::sltStop()
+{
+    bool xmms;
+    {
+        OptionConfig options;
+        xmms = readKey(options, Keys::Enxmms);
+    }
+    engine->stop();
+    if (xmms) {
+        xmms_remote_stop(0);
+        // Only the audio players this program started are ended, never
+        // another program's of the same name.
+        engine->killPlayers();
+        QThread::msleep(1500);
+    }
+    secondTimer->stop();
+    elapsedSeconds = 0;
+    if (lyricShown && lyricView)
+        closeLyrics(true);
+
+    if (miniMode) {
+        drawSkinImage(QStringLiteral("m_play_up.png"), 50, 0);
+    } else {
+        const int shift = belowBarShift();
+        drawSkinImage(QStringLiteral("play_position_bar.png"), layout.play_position_barX,
+                      layout.play_position_barY - shift);
+        drawSkinImage(QStringLiteral("play_up.png"), layout.play_upX, layout.play_upY - shift);
+        drawSkinImage(QStringLiteral("play_position_0.png"), 2, layout.play_position_barY - shift);
+    }
+    setRowIcon(playList, playingRow, rowIconIdle);
+}
+
+void MainWindow::step(int direction)
+{
+    if (plsItem) {
+        // Inside a PLS list the player moves by itself.
+        engine->send(QStringLiteral("pt_step %1").arg(direction));
+        secondTimer->stop();
+        elapsedSeconds = 0;
+        return;
+    }
+    sltStop();
+    sltProgress(0);
+
+    bool shuffle;
+    {
+        OptionConfig options;
+        shuffle = readKey(options, Keys::Shuffle);
+    }
+    const int rows = playList->count();
+    int row;
+    if (shuffle) {
+        row = rows > 0 ? std::rand() % rows : 0;
+    } else {
+        row = currentRow + direction;
+        if (direction > 0 && row >= rows)
+            row = 0;
+        if (row < 0) {
+            currentRow = row;
+            return;
+        }
+    }
+    playList->setCurrentRow(row);
+    sltPlay();
+}
+
+void MainWindow::sltfwd()
+{
+    step(1);
+}
+
+void MainWindow::sltrew()
+{
+    step(-1);
+}
+
+void MainWindow::sltEngineQuit()
+{
+    const bool started = m_itemStarted || m_itemClock.elapsed() >= MinPlayMs;
+    if (lyricShown && lyricView)
+        closeLyrics(false);
+    secondTimer->stop();
+    elapsedSeconds = 0;
+    sltProgress(0);
+
+    if (!plsItem) {
+        if (started)
+            failedRows.clear();
+        else
+            failedRows.insert(playingRow);
+        // Every row failed one after another: moving on would only start
+        // a failing player every second, for ever.
+        if (failedRows.size() >= playList->count()) {
+            failedRows.clear();
+            qWarning("tunedeck: no item of the play list could be started");
+            sltStop();
+            return;
+        }
+    }
+    m_autoAdvance = true;
+    sltfwd();
+    m_autoAdvance = false;
+}
+
+void MainWindow::sltRestoreGUI()
+{
+    show();
+    sltStop();
+}
+
+void MainWindow::slttimeout()
+{
+    m_itemStarted = true;
+    failedRows.clear();
+    elapsedSeconds = 0;
+    secondTimer->start(1000);
+}
+
+void MainWindow::sltpts()
+{
+    ++elapsedSeconds;
+    sltProgress(elapsedSeconds);
+}
+
+QString MainWindow::elapsedText(int s, int length)
+{
+    const QString total = QStringLiteral("%1:%2").arg(length / 60).arg(length % 60);
+    if (s < 60)
+        return QStringLiteral("00:%1/").arg(s) + total;
+    return QStringLiteral("%1:%2/").arg(s / 60).arg(s % 60) + total;
+}
+
+void MainWindow::sltProgress(int s)
+{
+    OptionConfig options;
+    if (audio_volume_change() != 0) {
+        // Someone else set the gain (a call, another program): stop, and
+        // write the stored volume again at the next start.
+        sltStop();
+        volumeRestorePending = true;
+    }
+    shownLength = readKey(options, Keys::Enxmms) ? 480 : engine->getLength();
+    if (shownLength == 0)
+        return;
+    if (s > shownLength)
+        s = 0;
+    trackLength = shownLength;
+
+    if (lyricShown && lyricView) {
+        const int t = s + lyricOffset;
+        lyricView->seekTo(t / 60, t % 60);
+    }
+
+    const QPoint timeAt = miniMode ? QPoint(120, 0) : QPoint(layout.timeX, layout.timeY);
+    const QRect textBox = miniMode ? QRect(122, 0, 50, 22)
+                                   : QRect(layout.timetextX, layout.timetextY, 50, 22);
+    drawSkinImage(QStringLiteral("time.png"), timeAt.x(), timeAt.y());
+    const QString text = elapsedText(s, shownLength);
+    drawOnWindow(textBox, [&](QPainter &p) {
+        QFont font = p.font();
+        font.setPixelSize(9);
+        font.setWeight(QFont::Bold);
+        p.setFont(font);
+        p.setPen(QColor(0, 255, 0));
+        p.drawText(textBox, Qt::AlignCenter, text);
+    });
+    if (miniMode)
+        drawSkinImage(QStringLiteral("m_pause_dn.png"), 50, 0);
+
+    const int shift = belowBarShift();
+    const int barY = layout.play_position_barY - shift;
+    drawSkinImage(QStringLiteral("play_position_bar.png"), layout.play_position_barX, barY);
+    const int knobX = ((layout.play_position_barX1 - layout.play_position_barX) - 15) * s / trackLength;
+    drawSkinImage(QStringLiteral("play_position_0.png"), knobX, barY);
+}
+
+void MainWindow::timeout()
+{
+    if (seekPending) {
+        engine->seek(2, seekTarget);
+        seekPending = false;
+        elapsedSeconds = seekTarget;
+    }
+    seekTimer->stop();
+}
+
+void MainWindow::seekBy(int seconds)
+{
+    engine->seek(0, seconds);
+    elapsedSeconds += seconds;
+}

@@ -1,0 +1,250 @@
+// Start, pause and resume, previous and next, the end of an item, the time
+// text and the stop once no item of the play list can be started.
+
+#include "appfixture.h"
+
+#include "engine/engine.h"
+#include "files/myplaylist.h"
+
+#include <QTimer>
+#include <QtTest>
+
+using appfixture::App;
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MainWindow::today = [] { return QDate(2026, 3, 14); }; }
+    void elapsedText_data();
+    void elapsedText();
+    void counterKeptAcrossPauseAndResume();
+    void previousOnFirstRowStops();
+    void nextOnLastRowWraps();
+    void progressDrawsTextAndKnob_data();
+    void progressDrawsTextAndKnob();
+    void delayedSeekMovesTheCounter();
+    void gainChangeStopsAndRestoresVolume();
+    void stopsOnceEveryRowFailed();
+    void advancesAfterAnItemEnds();
+};
+
+void TestTransport::elapsedText_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("5 of 215") << 5 << 215 << "00:5/3:35";
+    QTest::newRow("65 of 215") << 65 << 215 << "1:5/3:35";
+    QTest::newRow("59") << 59 << 215 << "00:59/3:35";
+    QTest::newRow("60") << 60 << 215 << "1:0/3:35";
+    QTest::newRow("xmms length") << 0 << 480 << "00:0/8:0";
+    QTest::newRow("an hour") << 3600 << 3725 << "60:0/62:5";
+}
+
+void TestTransport::elapsedText()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QCOMPARE(MainWindow::elapsedText(seconds, length), text);
+}
+
+namespace {
+
+// A window with three songs listed and the playing stand-in player.
+struct Playing
+{
+    explicit Playing(const char *player = appfixture::playingPlayer)
+        : app(appfixture::mediaOptions())
+    {
+        app.addMedia({"a.mp3", "b.mp3", "c.mp3"});
+        app.setPlayer(player);
+        w = app.open();
+    }
+    bool startRow(int row)
+    {
+        w->playList->setCurrentRow(row);
+        w->sltPlay();
+        return QTest::qWaitFor([&] { return w->secondTimer->isActive(); }, 10000);
+    }
+    App app;
+    MainWindow *w = nullptr;
+};
+
+} // namespace
+
+void TestTransport::counterKeptAcrossPauseAndResume()
+{
+    Playing p;
+    QVERIFY(p.startRow(1));
+    QCOMPARE(p.w->playingRow, 1);
+    QVERIFY(p.w->playingNotPaused);
+    p.w->elapsedSeconds = 7;
+
+    p.w->sltbtn1();   // pause
+    QVERIFY(!p.w->playingNotPaused);
+    QVERIFY(!p.w->secondTimer->isActive());
+    QCOMPARE(p.w->pausedElapsed, 7);
+    p.w->elapsedSeconds = 99;   // whatever happened meanwhile
+
+    p.w->sltbtn1();   // resume
+    QVERIFY(p.w->playingNotPaused);
+    QVERIFY(p.w->secondTimer->isActive());
+    QCOMPARE(p.w->elapsedSeconds, 7);
+    p.w->sltpts();
+    QCOMPARE(p.w->elapsedSeconds, 8);
+    QTRY_VERIFY_WITH_TIMEOUT(p.app.commands().count("pause\n") == 2, 10000);
+
+    // The play button shows the pause image after a full paint while the
+    // player runs.
+    p.w->repaintAll();
+    QCOMPARE(p.app.shot().pixelColor(40, 310), testskin::colorOf("pause_up.png"));
+    p.w->sltStop();
+    QVERIFY(!p.w->engine->isRunning());
+    QCOMPARE(p.app.shot().pixelColor(40, 310), testskin::colorOf("play_up.png"));
+    QCOMPARE(p.w->elapsedSeconds, 0);
+}
+
+void TestTransport::previousOnFirstRowStops()
+{
+    Playing p;
+    QVERIFY(p.startRow(0));
+    const int startsBefore = p.app.starts();
+    p.w->sltrew();
+    QVERIFY(!p.w->engine->isRunning());
+    QCOMPARE(p.w->currentRow, -1);
+    QTest::qWait(200);
+    QCOMPARE(p.app.starts(), startsBefore);
+    // Next from there starts the first row.
+    p.w->sltfwd();
+    QCOMPARE(p.w->currentRow, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->secondTimer->isActive(), 10000);
+}
+
+void TestTransport::nextOnLastRowWraps()
+{
+    Playing p;
+    QVERIFY(p.startRow(2));
+    p.w->sltfwd();
+    QCOMPARE(p.w->playList->currentRow(), 0);
+    QCOMPARE(p.w->currentRow, 0);
+    QCOMPARE(p.w->playingRow, 0);
+    QVERIFY(p.w->playList->pickedFile.endsWith("/a.mp3"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->secondTimer->isActive(), 10000);
+}
+
+void TestTransport::progressDrawsTextAndKnob_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("knobX");
+    // A bar of 120 pixels: the knob travels 105 of them over 215 seconds.
+    QTest::newRow("full, start") << false << 0 << 0;
+    QTest::newRow("full, 100 s") << false << 100 << 48;
+    QTest::newRow("full, past the end") << false << 300 << 0;
+    QTest::newRow("windowed, 100 s") << true << 100 << 48;
+}
+
+void TestTransport::progressDrawsTextAndKnob()
+{
+    QFETCH(bool, windowed);
+    QFETCH(int, seconds);
+    QFETCH(int, knobX);
+    Playing p;
+    QVERIFY(p.startRow(0));
+    QTRY_COMPARE_WITH_TIMEOUT(p.w->engine->getLength(), 215, 10000);
+    p.w->secondTimer->stop();
+    if (windowed)
+        p.w->shownormal();
+    p.w->sltProgress(seconds);
+    QCOMPARE(p.w->trackLength, 215);
+    const QImage shot = p.app.shot();
+    const int barY = windowed ? 292 - 46 : 292;
+    QCOMPARE(shot.pixelColor(knobX + 1, barY + 2), testskin::colorOf("play_position_0.png"));
+    QCOMPARE(shot.pixelColor(knobX + 12, barY + 2), testskin::colorOf("play_position_bar.png"));
+    // The time box in the top bar, never moved: green text over time.png.
+    QCOMPARE(shot.pixelColor(101, 2), testskin::colorOf("time.png"));
+    bool green = false;
+    for (int x = 100; x < 150 && !green; ++x) {
+        for (int y = 1; y < 21 && !green; ++y)
+            green = shot.pixelColor(x, y) == QColor(0, 255, 0);
+    }
+    QVERIFY(green);
+}
+
+void TestTransport::delayedSeekMovesTheCounter()
+{
+    Playing p;
+    QVERIFY(p.startRow(0));
+    p.w->seekTarget = 100;
+    p.w->seekPending = true;
+    p.w->seekTimer->start(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.w->seekPending, 5000);
+    QCOMPARE(p.w->elapsedSeconds, 100);
+    p.w->seekBy(-10);
+    QCOMPARE(p.w->elapsedSeconds, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(p.app.commands().contains("seek -10 0\n"), 10000);
+    QVERIFY(p.app.commands().contains("seek 100 2\n"));
+    QCOMPARE(p.app.commands().count("seek 100 2\n"), 1);
+}
+
+// Another program changed the output gain: playback stops, and the stored
+// volume is written again at the next start.
+void TestTransport::gainChangeStopsAndRestoresVolume()
+{
+    Playing p;
+    QVERIFY(p.startRow(0));
+    QTRY_COMPARE_WITH_TIMEOUT(p.w->engine->getLength(), 215, 10000);
+    {
+        OptionConfig options;
+        options.writeEntry("volume", 33);
+    }
+    appfixture::Mixer::gainDrift() = 7;
+    p.w->sltProgress(3);
+    QVERIFY(!p.w->engine->isRunning());
+    QVERIFY(p.w->volumeRestorePending);
+    appfixture::Mixer::gainDrift() = 0;
+    QVERIFY(p.startRow(1));
+    QVERIFY(!p.w->volumeRestorePending);
+    QCOMPARE(def_volume, 33);
+}
+
+// A player that fails on every item: each row is tried once, then the
+// window stays stopped instead of starting a process every second.
+void TestTransport::stopsOnceEveryRowFailed()
+{
+    Playing p(appfixture::failingPlayer);
+    p.w->playList->setCurrentRow(1);
+    p.w->sltPlay();
+    QTRY_COMPARE_WITH_TIMEOUT(p.app.starts(), 3, 20000);
+    QTest::qWait(3500);
+    QCOMPARE(p.app.starts(), 3);
+    QVERIFY(!p.w->engine->isRunning());
+    QVERIFY(!p.w->secondTimer->isActive());
+    QCOMPARE(p.app.shot().pixelColor(40, 310), testskin::colorOf("play_up.png"));
+
+    // The user may try again; it starts the count afresh.
+    p.w->sltbtn1();
+    QTRY_COMPARE_WITH_TIMEOUT(p.app.starts(), 6, 20000);
+}
+
+void TestTransport::advancesAfterAnItemEnds()
+{
+    // Plays for a moment, then ends by itself.
+    static const char shortPlayer[] =
+        "#!/bin/sh\n"
+        "echo start >> starts.log\n"
+        "echo 'Starting playback...'\n"
+        "sleep 1\n";
+    Playing p(shortPlayer);
+    QVERIFY(p.startRow(0));
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->playingRow == 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->playingRow == 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->playingRow == 0, 15000);
+    p.w->sltStop();
+}
+
+QTEST_MAIN(TestTransport)
+#include "tst_transport.moc"
