@@ -52,10 +52,11 @@ public:
     // The pid of the last child started, 0 before the first start.
     pid_t childPid() const { return m_pid; }
 
-    // Ends every player this engine started that has not ended yet: "quit"
-    // is not waited for, SIGTERM and then SIGKILL follow within about a
-    // second. Used by the quit path and the xmms stop in place of ending
-    // players by name, so other programs' players are left alone.
+    // Stops the player, then ends every player this engine started that has
+    // not ended yet: a short wait for "quit" to be obeyed, then SIGTERM,
+    // then SIGKILL; returns within about two seconds. The quit path and the
+    // xmms stop use this in place of ending players by name, so other
+    // programs' players are left alone.
     void killPlayers();
     // Players of ours that have not been reaped yet (the current one and
     // any that are still being ended).

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <csignal>
 #include <memory>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,17 @@ void makeMedia(const QString &path, double seconds)
                                  QString("sine=duration=%1").arg(seconds), path});
 }
 
+pid_t bareSpawn(const QList<QByteArray> &args)
+{
+    QVector<char *> argv;
+    for (const QByteArray &a : args)
+        argv << const_cast<char *>(a.constData());
+    argv << nullptr;
+    pid_t pid = -1;
+    posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    return pid;
+}
+
 // The same player and arguments, started without the engine: fork, exec,
 // read until the start line.
 double bareStartMs(const QStringList &args)
@@ -163,24 +176,40 @@ int main(int argc, char **argv)
     QSignalSpy started(engine.get(), &Engine::ontimeout);
     QSignalSpy quit(engine.get(), &Engine::onQuit);
 
-    // 1. play() to the player's exec, with the stand-in.
+    // 1. play() to the player's exec, with the stand-in; side by side, the
+    // same program started bare. Creating a process is slow on some virtual
+    // machines, so the difference is what the engine adds.
     QFile::link(fake, app.file("mplayer"));
     qputenv("FAKEPLAYER_RECORD", app.file("rec").toLocal8Bit());
     {
-        QVector<double> us, inPlay;
+        const QList<QByteArray> args{"./mplayer", "-slave", "-quiet", "-nortc", "-af", "channels=2",
+                                     app.file("a.mp3").toUtf8()};
+        QVector<double> viaEngine, inPlay, bare;
         for (int i = 0; i < 100; ++i) {
-            const qint64 t0 = nowNs();
+            qint64 t0 = nowNs();
             engine->play(app.file("a.mp3"));
             inPlay << (nowNs() - t0) / 1e3;
-            const pid_t pid = engine->childPid();
+            pid_t pid = engine->childPid();
             while (comm(pid) != QLatin1String("mplayer")) {
             }
-            us << (nowNs() - t0) / 1e3;
+            viaEngine << (nowNs() - t0) / 1e3;
             engine->stop();
             waitReaped(*engine);
+
+            t0 = nowNs();
+            pid = bareSpawn(args);
+            while (comm(pid) != QLatin1String("mplayer")) {
+            }
+            bare << (nowNs() - t0) / 1e3;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
+        const Stats e = stats(viaEngine);
+        const Stats b = stats(bare);
         print("play() returning", stats(inPlay), "us");
-        print("play() to exec of the player", stats(us), "us");
+        print("play() to exec of the player", e, "us");
+        print("bare spawn to exec of the same program", b, "us");
+        std::printf("%-44s %.3f us\n", "added by the engine (difference of medians)", e.median - b.median);
     }
 
     // 2. The player's start line to ontimeout().
@@ -238,14 +267,13 @@ int main(int argc, char **argv)
         const QString item = app.file("short.wav");
         makeMedia(item, 0.3);
         long rssBefore = 0;
-        int fdsBefore = 0;
+        const int fdsBefore = countFds();   // the engine idle, as at the end
         int failures = 0;
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < soakItems; ++i) {
             if (i == 20) {
                 rssBefore = rssKb();
-                fdsBefore = countFds();
             }
             started.clear();
             quit.clear();
