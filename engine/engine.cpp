@@ -122,22 +122,8 @@ bool Engine::play(const QString &path)
 
     engineproc::SocketPair command;
     engineproc::SocketPair output;
-    if (!command.open()) {
-        tdlog::write(QStringLiteral("Unable to create send socket pair"));
+    if (!openChannels(command, output))
         return false;
-    }
-    if (!output.open()) {
-        tdlog::write(QStringLiteral("Unable to create recv socket pair"));
-        command.closeEngine();
-        command.closeChild();
-        return false;
-    }
-    m_sendFd = command.engine;
-    m_recvFd = output.engine;
-    engineproc::setNonBlocking(m_recvFd);
-    m_notifier = new QSocketNotifier(m_recvFd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this,
-            [this](QSocketDescriptor fd) { sltSocketData(int(fd)); });
 
     // A write to a player that has gone must fail, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
@@ -194,6 +180,27 @@ bool Engine::play(const QString &path)
     m_lengthRequest = true;
     m_freshStart = true;
     return isRunning();
+}
+
+bool Engine::openChannels(engineproc::SocketPair &command, engineproc::SocketPair &output)
+{
+    if (!command.open()) {
+        tdlog::write(QStringLiteral("Unable to create send socket pair"));
+        return false;
+    }
+    if (!output.open()) {
+        tdlog::write(QStringLiteral("Unable to create recv socket pair"));
+        command.closeEngine();
+        command.closeChild();
+        return false;
+    }
+    m_sendFd = command.engine;
+    m_recvFd = output.engine;
+    engineproc::setNonBlocking(m_recvFd);
+    m_notifier = new QSocketNotifier(m_recvFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this,
+            [this](QSocketDescriptor fd) { sltSocketData(int(fd)); });
+    return true;
 }
 
 void Engine::showVideo()

@@ -14,6 +14,9 @@ class QSocketNotifier;
 class QTimer;
 class EventHandler;
 class VideoPlayer;
+namespace engineproc {
+struct SocketPair;
+}
 
 class Engine : public QObject
 {
@@ -100,6 +103,7 @@ private:
     void endChild(pid_t pid);
     void sltReap();
     void endAllNow();
+    bool openChannels(engineproc::SocketPair &command, engineproc::SocketPair &output);
     void showVideo();
 
     EventHandler *m_keyFilter = nullptr;
