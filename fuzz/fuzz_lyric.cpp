@@ -1,7 +1,7 @@
 // sources: lyrics/lyricparser.cpp lyrics/chistring.cpp
-// Lyric files from anywhere: whatever the bytes, loading ends, the list is
-// in time order with the blank start and end entries, and every seek gives
-// an index inside the list and a finite shift.
+// Lyric files from anywhere: whatever the bytes, loading ends, the pieces
+// decode like the whole, the list is in time order, and every seek gives an
+// index inside the list and a finite shift.
 //
 // The first input byte chooses the code page and the line length limit, the
 // rest is the file.
@@ -37,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool big5 = data[0] & 1;
     const int limit = limits[(data[0] >> 1) % std::size(limits)];
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+
+    // Loading decodes the file in pieces that end after a line feed; that
+    // must give the text of the whole file, whatever the bytes.
+    QString pieces;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        pieces += lyric::decode(bytes.sliced(start, end - start), big5);
+        start = end;
+    }
+    check(pieces == lyric::decode(bytes, big5));
 
     LyricTags tags;
     LyricList list;

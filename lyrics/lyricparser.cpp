@@ -198,7 +198,17 @@ void readFile(const QByteArray &bytes, bool big5, int lengthLimit, LyricTags &ta
     // sort leaves equal times in the order they were read.
     const qsizetype sorted = list.size();
     list.append({0.0, QStringLiteral("")});
-    appendLines(decode(bytes, big5), lengthLimit, tags, list);
+    // Decoded and read a piece at a time, so that the text being read stays
+    // in the processor's cache. Pieces end after a line feed, and a line feed
+    // byte is never part of a two-byte character of either code page, so the
+    // pieces decode to exactly the text of the whole file.
+    constexpr qsizetype piece = 16 * 1024;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', std::min(start + piece, bytes.size()) - 1);
+        end = end < 0 ? bytes.size() : end + 1;
+        appendLines(decode(bytes.sliced(start, end - start), big5), lengthLimit, tags, list);
+        start = end;
+    }
     list.append({EndTime, QStringLiteral("")});
     sortByTime(list, sorted);
 }

@@ -13,6 +13,7 @@ struct LyricLine
     double time = 0.0;
     QString text;
 };
+Q_DECLARE_TYPEINFO(LyricLine, Q_RELOCATABLE_TYPE);
 using LyricList = QList<LyricLine>;
 
 // The four text tags of an LRC file ("ti", "ar", "al", "by").

@@ -41,8 +41,15 @@ QByteArray song(int lines)
     return QTextCodec::codecForName("GBK")->fromUnicode(text);
 }
 
-// The median of the runs, in microseconds.
-double medianUs(int runs, const std::function<void()> &work)
+// The median and the best of the runs, in microseconds. The best is what
+// the code costs when nothing else on the machine gets in the way.
+struct Timing
+{
+    double median;
+    double best;
+};
+
+Timing timeUs(int runs, const std::function<void()> &work)
 {
     QList<double> times;
     QElapsedTimer timer;
@@ -52,20 +59,33 @@ double medianUs(int runs, const std::function<void()> &work)
         times.append(timer.nsecsElapsed() / 1000.0);
     }
     std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return {times.at(times.size() / 2), times.first()};
 }
 
-double loadUs(const QString &path, int runs)
+// Both sizes in turn, so that both see the same state of the machine.
+QPair<Timing, Timing> loadUs(const QString &small, const QString &large, int runs)
 {
-    return medianUs(runs, [&path] {
-        ezxLyricWidget w;
-        w.load(path);
-    });
+    QList<double> times[2];
+    QElapsedTimer timer;
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            timer.start();
+            ezxLyricWidget w;
+            w.load(k ? large : small);
+            times[k].append(timer.nsecsElapsed() / 1000.0);
+        }
+    }
+    Timing result[2];
+    for (int k = 0; k < 2; ++k) {
+        std::sort(times[k].begin(), times[k].end());
+        result[k] = {times[k].at(times[k].size() / 2), times[k].first()};
+    }
+    return {result[0], result[1]};
 }
 
-double referenceUs(const QByteArray &bytes, int runs)
+Timing referenceUs(const QByteArray &bytes, int runs)
 {
-    return medianUs(runs, [&bytes] {
+    return timeUs(runs, [&bytes] {
         LyricReference ref;
         ref.load(QTextCodec::codecForName("GBK")->toUnicode(bytes), -1);
     });
@@ -96,16 +116,17 @@ int main(int argc, char **argv)
     testutil::writeFile("small.lrc", small);
     testutil::writeFile("large.lrc", large);
 
-    const double load1k = loadUs("small.lrc", 31);
-    const double load10k = loadUs("large.lrc", 21);
-    report("load, 1,000 lines", load1k / 1000.0, "ms", 20);
-    report("load, 10,000 lines", load10k / 1000.0, "ms", 20);
-    report("load, ratio 10,000 : 1,000 lines", load10k / load1k, "", 15);
-    const double ref1k = referenceUs(small, 5);
-    const double ref10k = referenceUs(large, 3);
+    const auto [load1k, load10k] = loadUs("small.lrc", "large.lrc", 41);
+    report("load, 1,000 lines (median)", load1k.median / 1000.0, "ms", 20);
+    report("load, 10,000 lines (median)", load10k.median / 1000.0, "ms", 20);
+    report("load, ratio 10,000 : 1,000 lines (median)", load10k.median / load1k.median, "", 15);
+    std::printf("%-44s %10.2f ms, %.2f ms, ratio %.2f\n", "load, best of the runs, 1,000 / 10,000",
+                load1k.best / 1000.0, load10k.best / 1000.0, load10k.best / load1k.best);
+    const Timing ref1k = referenceUs(small, 5);
+    const Timing ref10k = referenceUs(large, 3);
     std::printf("%-44s %10.2f ms, %.2f ms, ratio %.1f\n",
-                "line-by-line insertion, 1,000 / 10,000", ref1k / 1000.0, ref10k / 1000.0,
-                ref10k / ref1k);
+                "line-by-line insertion, 1,000 / 10,000", ref1k.median / 1000.0,
+                ref10k.median / 1000.0, ref10k.median / ref1k.median);
 
     ezxLyricWidget w;
     w.load("large.lrc");
@@ -126,7 +147,7 @@ int main(int argc, char **argv)
 
     QImage image(234, 120, QImage::Format_ARGB32_Premultiplied);
     w.seekTo(int(last / 2) / 60, int(last / 2) % 60);
-    const double paintUs = medianUs(2001, [&w, &image] { w.render(&image); });
-    report("paint, 234 x 120", paintUs / 1000.0, "ms", 0.5);
+    const Timing paint = timeUs(2001, [&w, &image] { w.render(&image); });
+    report("paint, 234 x 120 (median)", paint.median / 1000.0, "ms", 0.5);
     return 0;
 }

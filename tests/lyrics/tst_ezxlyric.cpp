@@ -381,7 +381,9 @@ void TestEzxLyric::sameAsReference()
         const auto pick = [&rng](const QStringList &from) {
             return from.at(rng.bounded(int(from.size())));
         };
-        const QString options = pick(limits);
+        const bool big5 = rng.bounded(4) == 0;
+        const QString options = pick(limits) + (big5 ? ";textcodec=1" : "");
+        QTextCodec *codec = QTextCodec::codecForName(big5 ? "Big5" : "GBK");
         const testutil::TempAppDir dir;   // a settings file of its own
         setOptions(options);
         ezxLyricWidget w;
@@ -390,7 +392,8 @@ void TestEzxLyric::sameAsReference()
 
         for (int load = 0; load < 1 + int(seed % 3 == 0); ++load) {
             QString lrc;
-            const int lineCount = rng.bounded(40);
+            // Now and then a file long enough to be read in several pieces.
+            const int lineCount = seed % 10 == 0 ? 2000 : rng.bounded(40);
             for (int l = 0; l < lineCount; ++l) {
                 lrc += QString(rng.bounded(3), ' ');
                 for (int t = rng.bounded(4); t > 0; --t)
@@ -399,10 +402,16 @@ void TestEzxLyric::sameAsReference()
                 if (rng.bounded(8) == 0)
                     lrc += "\n";
             }
-            const QByteArray bytes = gbk(lrc);
+            // Broken files too: a lone first byte of a two-byte character
+            // before some line feeds.
+            QByteArray bytes = codec->fromUnicode(lrc);
+            for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 2)) {
+                if (rng.bounded(6) == 0)
+                    bytes.insert(at++, char(0x81 + rng.bounded(0x7e)));
+            }
             QVERIFY(testutil::writeFile("song.lrc", bytes));
             QCOMPARE(w.load("song.lrc"), 0);
-            ref.load(QTextCodec::codecForName("GBK")->toUnicode(bytes), limit);
+            ref.load(codec->toUnicode(bytes), limit);
         }
         for (int i = rng.bounded(5); i > 0; --i) {
             const double time = rng.bounded(4) * 5.0;
