@@ -73,6 +73,10 @@ void MYLOCK::openbut1()
     accept();
 }
 
+void MYLOCK::reject()
+{
+}
+
 QString MYLOCK::picturePath()
 {
     const OptionConfig options;

@@ -35,6 +35,9 @@ public:
 public slots:
     void openbut();
     void openbut1();
+    // Only "Unlock" and then "Back  " take the cover away: Escape and a
+    // request to close the window do nothing.
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

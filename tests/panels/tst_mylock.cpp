@@ -66,7 +66,8 @@ void TestMyLock::buttons()
 
 void TestMyLock::unlockSequence_data()
 {
-    QTest::addColumn<QString>("presses");   // u: "Unlock", b: "Back  "
+    // u: "Unlock", b: "Back  ", e: the Escape key, c: a request to close the window
+    QTest::addColumn<QString>("presses");
     QTest::addColumn<bool>("closed");
 
     QTest::newRow("back alone does nothing") << "b" << false;
@@ -76,6 +77,9 @@ void TestMyLock::unlockSequence_data()
     QTest::newRow("back, unlock, back") << "bub" << true;
     QTest::newRow("unlock twice then back") << "uub" << true;
     QTest::newRow("back then unlock") << "bu" << false;
+    QTest::newRow("escape does nothing") << "e" << false;
+    QTest::newRow("close request does nothing") << "c" << false;
+    QTest::newRow("escape while armed, then back") << "ueb" << true;
 }
 
 void TestMyLock::unlockSequence()
@@ -92,7 +96,12 @@ void TestMyLock::unlockSequence()
 
     for (QChar c : presses) {
         QVERIFY(lock);
-        QTest::mouseClick(c == 'u' ? lock->unlockButton() : lock->backButton(), Qt::LeftButton);
+        if (c == 'e')
+            QTest::keyClick(lock, Qt::Key_Escape);
+        else if (c == 'c')
+            lock->close();
+        else
+            QTest::mouseClick(c == 'u' ? lock->unlockButton() : lock->backButton(), Qt::LeftButton);
     }
 
     const OptionConfig options;
