@@ -529,12 +529,17 @@ Result install(const QString &archivePath, const QString &targetDir, const QStri
         return r;
     }
     // Owners recorded in the archive mean nothing on this device.
-    if (!runTar(tar, {QStringLiteral("xzf"), copy, QStringLiteral("--no-same-owner"), QStringLiteral("-C"), staging},
-                nullptr, &r.reason))
-        return r;
+    const bool unpacked = runTar(tar, {QStringLiteral("xzf"), copy, QStringLiteral("--no-same-owner"),
+                                       QStringLiteral("-C"), staging},
+                                 nullptr, &r.reason);
     // An archive's "./" member may have given the staging folder its own mode.
     chmod(QFile::encodeName(staging).constData(), 0700);
-    r.reason = treeRefusal(staging);
+    // The check also opens up folders the archive left unwritable: what a
+    // failed unpack left there must go with the work folder too.
+    const QString why = treeRefusal(staging);
+    if (!unpacked)
+        return r;
+    r.reason = why;
     if (!r.reason.isEmpty())
         return r;
     return placeTree(staging, root, backup);

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tartest;
@@ -64,6 +67,29 @@ Member m(char type, const QByteArray &name, const QByteArray &link = QByteArray(
     x.name = name;
     x.link = link;
     return x;
+}
+
+// Runs job as a user that cannot remove what it may not write to, as on the
+// phone: under root, in a child process that gives tree to "nobody" and
+// becomes that user. Returns the job's result.
+int unprivileged(const QString &tree, const std::function<int()> &job)
+{
+    if (geteuid() != 0)
+        return job();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        bool ok = lchown(QFile::encodeName(tree).constData(), nobody, nobody) == 0;
+        QDirIterator it(tree, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (ok && it.hasNext())
+            ok = lchown(QFile::encodeName(it.next()).constData(), nobody, nobody) == 0;
+        _exit(ok && setgid(nobody) == 0 && setuid(nobody) == 0 ? job() : 99);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return 98;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
 }
 
 } // namespace
@@ -334,6 +360,16 @@ void TestArchiveInstall::failedUnpackChangesNothing()
     QVERIFY(!r.ok);
     QVERIFY2(r.reason.contains("exit status 2"), qPrintable(r.reason));
     QCOMPARE(snapshot(appDir()), before);
+
+    // One that also leaves a folder its owner may not write to: the work
+    // folder must still go, with the half of the archive it holds.
+    QVERIFY(write(fake, "#!/bin/sh\nif [ \"$1\" = xzf ]; then /bin/tar \"$@\"; for d; do :; done;"
+                        " chmod 0 \"$d/bin\"; exit 2; fi\nexec /bin/tar \"$@\"\n"));
+    QCOMPARE(unprivileged(m_base->path(), [&] {
+                 const archive::Result locked = archive::install(path, appDir(), fake);
+                 return !locked.ok && snapshot(appDir()) == before ? 0 : 1;
+             }),
+             0);
 
     // Not an archive at all.
     QVERIFY(write(path, "this is not gzip"));
