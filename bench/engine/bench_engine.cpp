@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <ctime>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -103,8 +104,12 @@ pid_t bareSpawn(const QList<QByteArray> &args)
     for (const QByteArray &a : args)
         argv << const_cast<char *>(a.constData());
     argv << nullptr;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     return pid;
 }
 
