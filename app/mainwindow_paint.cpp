@@ -71,12 +71,15 @@ void MainWindow::paintSkin(QPainter &p)
 
 void MainWindow::installMiniMask()
 {
-    windowMask = std::make_unique<QBitmap>(m_images.mask(QString::fromLatin1(
-        skin::maskImage(lyricShown))));
-    if (windowMask->isNull())
-        setMask(QRegion(skin::fallbackMaskRect(lyricShown)));
-    else
-        setMask(*windowMask);
+    const QString name = QString::fromLatin1(skin::maskImage(lyricShown));
+    const QBitmap &bitmap = m_images.mask(name);
+    if (!windowMask || windowMask->cacheKey() != bitmap.cacheKey())
+        windowMask = std::make_unique<QBitmap>(bitmap);
+    const QRegion region = bitmap.isNull() ? QRegion(skin::fallbackMaskRect(lyricShown))
+                                           : m_images.maskRegion(name);
+    // Setting the same shape again would only cost the window system work.
+    if (mask() != region)
+        setMask(region);
 }
 
 void MainWindow::renderFull()

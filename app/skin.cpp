@@ -89,6 +89,7 @@ void Images::setFolder(const QString &folder)
         return;
     m_folder = folder;
     m_cache.clear();
+    m_masks.clear();
 }
 
 const QPixmap &Images::pixmap(const QString &name)
@@ -103,11 +104,9 @@ const QPixmap &Images::pixmap(const QString &name)
     return *it;
 }
 
-QBitmap Images::mask(const QString &name)
+static QBitmap loadMask(const QString &path)
 {
-    // A mask is turned into a region each time it is set, so holding the
-    // bitmap here saves only the file read.
-    QImage image(path(name));
+    QImage image(path);
     if (image.isNull())
         return QBitmap();
     if (image.hasAlphaChannel()) {
@@ -120,6 +119,35 @@ QBitmap Images::mask(const QString &name)
         image = flat;
     }
     return QBitmap::fromImage(image, Qt::ThresholdDither);
+}
+
+const Images::Mask &Images::maskEntry(const QString &name)
+{
+    auto load = [this, &name] {
+        Mask m;
+        m.bitmap = loadMask(path(name));
+        if (!m.bitmap.isNull())
+            m.region = QRegion(m.bitmap);
+        return m;
+    };
+    if (!s_holding) {
+        m_scratchMask = load();
+        return m_scratchMask;
+    }
+    auto it = m_masks.find(name);
+    if (it == m_masks.end())
+        it = m_masks.insert(name, load());
+    return *it;
+}
+
+const QBitmap &Images::mask(const QString &name)
+{
+    return maskEntry(name).bitmap;
+}
+
+const QRegion &Images::maskRegion(const QString &name)
+{
+    return maskEntry(name).region;
 }
 
 } // namespace skin

@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QHash>
 #include <QPixmap>
+#include <QRegion>
 #include <QString>
 
 // One signed int per key of "skins.conf", named after the key.
@@ -82,15 +83,26 @@ public:
     // An empty pixmap when the file is missing or unreadable.
     const QPixmap &pixmap(const QString &name);
     // The set pixels of the picture mark the visible part; null when missing.
-    QBitmap mask(const QString &name);
+    const QBitmap &mask(const QString &name);
+    // The same as a region (empty when the picture is missing).
+    const QRegion &maskRegion(const QString &name);
 
     static void setHolding(bool hold);
     static bool holding();
 
 private:
     QString m_folder;
+    struct Mask
+    {
+        QBitmap bitmap;
+        QRegion region;
+    };
+    const Mask &maskEntry(const QString &name);
+
     QHash<QString, QPixmap> m_cache;
+    QHash<QString, Mask> m_masks;
     QPixmap m_scratch;
+    Mask m_scratchMask;
 };
 
 } // namespace skin
