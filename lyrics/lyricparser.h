@@ -27,11 +27,11 @@ struct LyricTags
 
 namespace lyric {
 
-// The end entry's time (2^28 - 1 seconds): it stands after every real line,
-// so the current line always has a successor.
+// The end entry's time (2^28 - 1 seconds, some eight years): it stands after
+// every line of a real song, so the current line has a successor.
 inline constexpr double EndTime = 268435455.0;
 
-// Lines longer than this after a split are cut.
+// The second piece of a split line keeps at most this many characters.
 inline constexpr int SplitTailLength = 30;
 
 // Takes the leading bracketed tag off the line and returns the text between
