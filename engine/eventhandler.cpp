@@ -41,6 +41,13 @@ EventHandler::~EventHandler()
 
 bool EventHandler::eventFilter(QObject *watched, QEvent *event)
 {
+    // The release of a held key goes to the window that is active next,
+    // perhaps another program's: the hold ends when the active window goes,
+    // or the key would repeat on and on.
+    if (event->type() == QEvent::WindowDeactivate) {
+        keyReleased();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
 

@@ -202,6 +202,20 @@ private slots:
         QCOMPARE(r.keys.last(), int(Qt::Key_Down));
     }
 
+    // When another window becomes active the release of a held key goes
+    // there, perhaps to another program: the hold ends at once.
+    void holdEndsWithTheWindow()
+    {
+        EventHandler handler(nullptr);
+        Reports r(handler);
+        sendKey(m_edit, QEvent::KeyPress, Qt::Key_F11);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTest::qWait(EventHandler::FirstRepeatMs + 200);
+        QCOMPARE(r.keys.size(), 1);
+    }
+
     // The window system's auto-repeat (release and press pairs) neither
     // adds reports nor breaks the filter's own pace; it is still swallowed.
     void windowSystemRepeatIgnored()
