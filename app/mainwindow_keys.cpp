@@ -1,9 +1,115 @@
-// Phone keys on the main window.
+// Phone keys on the main window: volume, pause, next item, play or switch
+// item, seeking or shifting the lyrics. The key filter reports every press
+// and every repeat of a held key.
 
 #include "app/mainwindow.h"
 
-// filled in with the touch/keys/menus work
+#include "engine/engine.h"
+#include "files/myplaylist.h"
+#include "settings/keys.h"
+#include "sound/sound.h"
+
+namespace {
+
+struct KeyCommand
+{
+    int key;
+    void (MainWindow::*run)(int);
+    int arg;
+};
+
+// The mixer takes 0 to 80; a step that would leave that range is dropped.
+constexpr int VolumeStep = 3;
+constexpr int VolumeMax = 80;
+// Left and Right seek this far when they seek.
+constexpr int SeekStep = 10;
+
+const KeyCommand keyTable[] = {
+    {Qt::Key_F11, &MainWindow::keyVolume, VolumeStep},
+    {Qt::Key_F12, &MainWindow::keyVolume, -VolumeStep},
+    {Qt::Key_F5, &MainWindow::keyNext, 0},
+    {Qt::Key_Enter, &MainWindow::keyEnter, 0},
+    // The application turns Return into Enter; a filter that reports the
+    // raw key still means the centre key.
+    {Qt::Key_Return, &MainWindow::keyEnter, 0},
+    {Qt::Key_Left, &MainWindow::keySeekOrShift, -1},
+    {Qt::Key_Right, &MainWindow::keySeekOrShift, 1},
+    {Qt::Key_Up, &MainWindow::keyResetOffset, 0},
+    {Qt::Key_F10, &MainWindow::keyPause, 0},
+};
+
+} // namespace
+
 void MainWindow::sltKeyPress(int key)
 {
-    Q_UNUSED(key);
+    // While a video plays the keys belong to its surface.
+    if (engine->videoPlayer())
+        return;
+    for (const KeyCommand &command : keyTable) {
+        if (command.key == key) {
+            (this->*command.run)(command.arg);
+            return;
+        }
+    }
+}
+
+void MainWindow::keyVolume(int step)
+{
+    OptionConfig options;
+    const int volume = readKey(options, Keys::Volume) + step;
+    if (volume < 0 || volume > VolumeMax)
+        return;
+    oss_SetVolume(volume);
+    drawBarKnob("sound_position_bar.png", layout.sound_position_barX,
+                layout.sound_position_barY - belowBarShift(), volume / 2 + 156);
+    writeKey(options, Keys::Volume, volume);
+}
+
+void MainWindow::keyNext(int)
+{
+    bool next;
+    {
+        OptionConfig options;
+        next = readKey(options, Keys::Sltfwd);
+    }
+    if (next)
+        sltfwd();
+}
+
+void MainWindow::keyEnter(int)
+{
+    const int row = playList->currentRow();
+    if (!engine->isRunning() || row == playingRow) {
+        sltbtn1();
+        return;
+    }
+    // Another row is highlighted: switch to it.
+    sltStop();
+    playList->setCurrentRow(row);
+    sltPlay();
+}
+
+void MainWindow::keySeekOrShift(int direction)
+{
+    bool seek;
+    {
+        OptionConfig options;
+        seek = readKey(options, Keys::LRfwd);
+    }
+    if (seek && engine->isRunning())
+        seekBy(direction * SeekStep);
+    else
+        lyricOffset += direction;
+}
+
+void MainWindow::keyResetOffset(int)
+{
+    lyricOffset = 0;
+}
+
+void MainWindow::keyPause(int)
+{
+    // Only the player pauses: the counter keeps running, unlike the
+    // play/pause button.
+    sltPause();
 }
