@@ -208,6 +208,12 @@ private:
     QWidget *upperPanel() const;
     void runShell(const char *command);
 
+    // ---- private touch helpers (mainwindow_touch.cpp) ----
+
+    // ---- private key helpers (mainwindow_keys.cpp) ----
+
+    // ---- private menu helpers (mainwindow_menus.cpp) ----
+
     skin::Images m_images;
     QPixmap m_surface;            // what the window shows
     bool m_fullPaintPending = true;

@@ -5,8 +5,13 @@
 
 #include "engine/engine.h"
 #include "files/myplaylist.h"
+#include "lyrics/ezxlyric.h"
+#include "panels/mylock.h"
+#include "panels/picview.h"
 
 #include <QTimer>
+
+#include <cstdlib>
 #include <QtTest>
 
 using appfixture::App;
@@ -26,6 +31,11 @@ private slots:
     void progressDrawsTextAndKnob();
     void delayedSeekMovesTheCounter();
     void gainChangeStopsAndRestoresVolume();
+    void lyricFileSpellings_data();
+    void lyricFileSpellings();
+    void shuffleDrawsFromTheSeededGenerator();
+    void plsItemStepsInsideThePlayer();
+    void lockPanelAtFirstAudioStartOnly();
     void stopsOnceEveryRowFailed();
     void advancesAfterAnItemEnds();
 };
@@ -209,6 +219,101 @@ void TestTransport::gainChangeStopsAndRestoresVolume()
     QVERIFY(p.startRow(1));
     QVERIFY(!p.w->volumeRestorePending);
     QCOMPARE(def_volume, 33);
+}
+
+void TestTransport::lyricFileSpellings_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<QString>("lyric");
+    QTest::addColumn<bool>("showlrc");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("lrc") << "song.mp3" << "song.lrc" << true << true;
+    QTest::newRow("upper LRC only") << "song.mp3" << "song.LRC" << true << true;
+    QTest::newRow("lRc, ogg") << "song.ogg" << "song.lRc" << true << true;
+    QTest::newRow("option off") << "song.mp3" << "song.lrc" << false << false;
+    QTest::newRow("not a lyric type") << "song.wav" << "song.lrc" << true << false;
+    QTest::newRow("spelling not tried") << "song.mp3" << "song.lrC2" << true << false;
+}
+
+void TestTransport::lyricFileSpellings()
+{
+    QFETCH(QString, song);
+    QFETCH(QString, lyric);
+    QFETCH(bool, showlrc);
+    QFETCH(bool, shown);
+    App app({{"PATH", "media"}, {"showlrc", showlrc ? "1" : "0"}, {"Light", "1"}});
+    app.addMedia({song});
+    testutil::writeFile(app.dir.file("media/" + lyric), "[00:01.00]first line\n[00:03.00]second\n");
+    app.setPlayer(appfixture::playingPlayer);
+    MainWindow *w = app.open();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QCOMPARE(w->lyricShown, shown);
+    QCOMPARE(w->lyricView != nullptr, shown);
+    QCOMPARE(w->equalizerPanel->isVisible(), !shown);
+    if (shown) {
+        QCOMPARE(w->lyricView->lyrics().size(), 4);   // two lines and the two blank ends
+        QCOMPARE(w->lyricView->geometry(), QRect(3, 22, 234, 128));
+    }
+    w->sltStop();
+    QVERIFY(!w->lyricShown);
+    QVERIFY(!w->lyricView);
+    QVERIFY(w->equalizerPanel->isVisible());
+    QCOMPARE(w->equalizerPanel->geometry(), QRect(3, 22, 234, 128));
+}
+
+void TestTransport::shuffleDrawsFromTheSeededGenerator()
+{
+    App app({{"PATH", "media"}, {"shuffle", "1"}});
+    app.addMedia({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"});
+    app.setPlayer(appfixture::playingPlayer);
+    MainWindow *w = app.open();
+    for (unsigned seed : {1u, 7u, 42u}) {
+        std::srand(seed);
+        const int expected = std::rand() % 5;
+        std::srand(seed);
+        w->sltfwd();
+        QCOMPARE(w->currentRow, expected);
+        QCOMPARE(w->playingRow, expected);
+    }
+    w->sltStop();
+}
+
+void TestTransport::plsItemStepsInsideThePlayer()
+{
+    Playing p;
+    // The play list shows no PLS files; the item comes as the picked file.
+    testutil::writeFile(p.app.dir.file("media/radio.pls"), "[playlist]\n");
+    const int row = 1;
+    p.w->playList->setCurrentRow(row);
+    p.w->playList->pickedFile = p.app.dir.file("media/radio.pls");
+    p.w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(p.w->secondTimer->isActive(), 10000);
+    QVERIFY(p.w->plsItem);
+    p.w->elapsedSeconds = 12;
+    p.w->sltfwd();
+    p.w->sltrew();
+    QCOMPARE(p.w->elapsedSeconds, 0);
+    QVERIFY(!p.w->secondTimer->isActive());
+    QCOMPARE(p.w->currentRow, row);
+    QVERIFY(p.w->engine->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(p.app.commands().contains("pt_step 1\npt_step -1\n"), 10000);
+    p.w->sltStop();
+}
+
+void TestTransport::lockPanelAtFirstAudioStartOnly()
+{
+    App app({{"PATH", "media"}, {"Lock", "1"}, {"Bmylock", "1"}});
+    app.addMedia({"a.mp3", "b.mp3"});
+    app.setPlayer(appfixture::playingPlayer);
+    MainWindow *w = app.open();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QCOMPARE(w->findChildren<MYLOCK *>().size(), 1);
+    QVERIFY(testutil::readFile(app.dir.file("tunedeck.conf")).contains("Bmylock = 0\n"));
+    w->sltfwd();
+    QCOMPARE(w->findChildren<MYLOCK *>().size(), 1);
+    w->sltStop();
 }
 
 // A player that fails on every item: each row is tried once, then the
