@@ -23,6 +23,10 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb
+# Songs play silently, so that they keep playing without a sound device.
+export MPLAYER_HOME=$build/mplayer-silent
+mkdir -p "$MPLAYER_HOME"
+echo "ao=null" > "$MPLAYER_HOME/config"
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 shot() { # name
@@ -38,10 +42,18 @@ player=$!
 sleep 3
 shot fullscreen
 # Start the first song (it has lyrics) and let the time run a little.
-xdotool key Down key Up key Return
-sleep 4
+tap 60 156   # first row of the play list
+tap 62 295   # play
+sleep 7
 shot playing
 tap 190 10   # zoom area: windowed mode
 shot windowed
 tap 160 56   # mini switch (the top bar is 46 pixels lower now)
 shot mini
+# Back to full screen, then the video, the last row (Enter switches to the
+# highlighted row).
+tap 190 56
+tap 60 204
+xdotool key Return
+sleep 4
+shot video

@@ -117,6 +117,16 @@ add_option PATH "$media"
 add_option showlrc 1
 say "settings in $conf"
 
+# --- sound ------------------------------------------------------------------
+# Without any sound device the media player gives up on every song at once,
+# so the demo would only skip from row to row: let it play silently instead.
+if [ ! -e /dev/dsp ] && ! compgen -G "/dev/snd/pcm*" >/dev/null; then
+    export MPLAYER_HOME=$build/mplayer-silent
+    mkdir -p "$MPLAYER_HOME"
+    echo "ao=null" > "$MPLAYER_HOME/config"
+    say "no sound device here: songs play silently"
+fi
+
 # --- screen -----------------------------------------------------------------
 pids=()
 cleanup() {
