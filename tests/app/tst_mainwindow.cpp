@@ -35,6 +35,7 @@ private slots:
     void firstOfJune();
     void aboutOpensReadMeFromSecondButton_data();
     void aboutOpensReadMeFromSecondButton();
+    void quitSwitchesBassOffBeforePlayersEnd_data();
     void quitSwitchesBassOffBeforePlayersEnd();
     void destructorLogsItsLine();
 };
@@ -266,6 +267,7 @@ void TestMainWindow::aboutOpensReadMeFromSecondButton()
     QCOMPARE(w->findChildren<XreadmeWidget *>().size(), answer);
 }
 
+
 namespace {
 bool processAlive(pid_t pid)
 {
@@ -275,11 +277,20 @@ bool processAlive(pid_t pid)
 }
 } // namespace
 
+void TestMainWindow::quitSwitchesBassOffBeforePlayersEnd_data()
+{
+    QTest::addColumn<bool>("bass");
+    QTest::newRow("bass on") << true;
+    QTest::newRow("bass off") << false;
+}
+
 // "Exit" with the bass boost on switches it off while the player still runs,
 // then ends the players.
 void TestMainWindow::quitSwitchesBassOffBeforePlayersEnd()
 {
-    App app({{"PATH", "media"}, {"Tsound", "1"}});
+    QFETCH(bool, bass);
+    const unsigned long bassOffRequest = 0xc0044de7UL;
+    App app({{"PATH", "media"}, {"Tsound", bass ? "1" : "0"}});
     app.addMedia({"a.mp3"});
     app.setPlayer(appfixture::playingPlayer);
     MainWindow *w = app.open();
@@ -289,14 +300,16 @@ void TestMainWindow::quitSwitchesBassOffBeforePlayersEnd()
     const pid_t pid = w->engine->childPid();
     QVERIFY(pid > 0);
 
-    QList<bool> aliveAtRequest;
+    QList<bool> aliveAtBassOff;
     appfixture::Mixer::requests().clear();
-    appfixture::Mixer::onRequest() = [&] { aliveAtRequest.append(processAlive(pid)); };
+    appfixture::Mixer::onRequest() = [&] {
+        if (appfixture::Mixer::requests().last() == bassOffRequest)
+            aliveAtBassOff.append(processAlive(pid));
+    };
     w->sltQuit();
     appfixture::Mixer::onRequest() = nullptr;
 
-    QVERIFY(!aliveAtRequest.isEmpty());
-    QVERIFY(aliveAtRequest.first());
+    QCOMPARE(aliveAtBassOff, bass ? QList<bool>{true} : QList<bool>{});
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(w->engine->livePlayers(), 0, 10000);
 }
