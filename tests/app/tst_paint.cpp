@@ -144,8 +144,6 @@ void TestPaint::pixels()
     QCOMPARE(w->height(), mode == Mode::Windowed ? 274 : 320);
     w->repaintAll();
     const QImage shot = app.shot();
-    if (qEnvironmentVariableIsSet("TD_SHOT"))
-        shot.save(QString("/tmp/mainwindow_shot_%1.png").arg(int(mode)));
     QCOMPARE(shot.pixelColor(at), testskin::colorOf(image));
 }
 
