@@ -17,7 +17,10 @@ Xvfb ":$n" -screen 0 240x320x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 player=""
 cleanup() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null || true
+    if [ -n "$player" ]; then
+        pkill -TERM -P "$player" 2>/dev/null || true
+        kill "$player" 2>/dev/null || true
+    fi
     kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
 }

@@ -131,6 +131,9 @@ fi
 pids=()
 cleanup() {
     local p
+    # The player's own children (the media player) go first: they would
+    # outlive it.
+    [ -n "${player:-}" ] && pkill -TERM -P "$player" 2>/dev/null || true
     for p in "${pids[@]}"; do
         kill "$p" 2>/dev/null || true
     done
