@@ -60,4 +60,16 @@ void ZApplication::applyTheme(QApplication *app)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, theme::dimText());
     p.setColor(QPalette::Disabled, QPalette::WindowText, theme::dimText());
     app->setPalette(p);
+
+    // Menus are tapped with a stylus: taller rows, the accent for the row
+    // under it.
+    app->setStyleSheet(QStringLiteral(
+        "QMenu { background: %1; border: 1px solid %2; padding: 2px 0px; }"
+        "QMenu::item { padding: 5px 16px 5px 22px; color: %3; }"
+        "QMenu::item:selected { background: %4; color: white; }"
+        "QMenu::item:disabled { color: %5; }"
+        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }"
+        "QMenu::indicator { width: 12px; height: 12px; left: 5px; }")
+        .arg(theme::raised().name(), theme::line().lighter(130).name(), theme::text().name(),
+             theme::accentDark().name(), theme::dimText().name()));
 }
