@@ -26,12 +26,14 @@ endif()
 if(NOT EXISTS ${APPDIR}/mplayer AND NOT IS_SYMLINK ${APPDIR}/mplayer)
     file(CREATE_LINK ${MPLAYER} ${APPDIR}/mplayer SYMBOLIC)
 endif()
-# First settings of a new folder: lyric colours that read well on the dark
-# default skin and a moderate volume. A folder that has settings keeps them.
+# First settings of a new folder: the default skin named (the lock panel
+# takes its picture from the named skin), lyric colours that read well on
+# the dark skin and a moderate volume. A folder that has settings keeps them.
 if(NOT EXISTS ${APPDIR}/tunedeck.conf)
     file(WRITE ${APPDIR}/tunedeck.conf
         "[OPTION]\n"
         "BColorB = 178\nBColorG = 160\nBColorR = 150\n"
+        "Icons = skins/default\n"
         "TColorB = 120\nTColorG = 220\nTColorR = 60\n"
         "volume = 60\n")
 endif()
