@@ -53,7 +53,16 @@ tap 190 10   # zoom area: windowed mode
 shot windowed
 tap 160 56   # mini switch (the top bar is 46 pixels lower now)
 shot mini
-# Back to full screen, then the video, the last row (Enter switches to the
+# Back to full screen; the settings page from the menu ("Option"), closed
+# again with its right soft key; the window is windowed after it.
+tap 190 56
+tap 20 10
+sleep 0.5
+tap 60 98
+shot settings
+tap 220 305
+sleep 0.5
+# Full screen again, then the video, the last row (Enter switches to the
 # highlighted row).
 tap 190 56
 tap 60 204
