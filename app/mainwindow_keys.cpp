@@ -9,14 +9,14 @@
 #include "settings/keys.h"
 #include "sound/sound.h"
 
-namespace {
-
-struct KeyCommand
+struct MainWindow::KeyCommand
 {
     int key;
     void (MainWindow::*run)(int);
     int arg;
 };
+
+namespace {
 
 // The mixer takes 0 to 80; a step that would leave that range is dropped.
 constexpr int VolumeStep = 3;
@@ -24,7 +24,9 @@ constexpr int VolumeMax = 80;
 // Left and Right seek this far when they seek.
 constexpr int SeekStep = 10;
 
-const KeyCommand keyTable[] = {
+} // namespace
+
+const MainWindow::KeyCommand MainWindow::keyTable[] = {
     {Qt::Key_F11, &MainWindow::keyVolume, VolumeStep},
     {Qt::Key_F12, &MainWindow::keyVolume, -VolumeStep},
     {Qt::Key_F5, &MainWindow::keyNext, 0},
@@ -37,8 +39,6 @@ const KeyCommand keyTable[] = {
     {Qt::Key_Up, &MainWindow::keyResetOffset, 0},
     {Qt::Key_F10, &MainWindow::keyPause, 0},
 };
-
-} // namespace
 
 void MainWindow::sltKeyPress(int key)
 {
