@@ -175,22 +175,8 @@ public:
         QPoint imageAt;     // where both go
     };
     static TouchHit touchAt(const SkinLayout &l, Mode mode, const QPoint &pos, bool press);
-    // Where the open button's and the playlist button's menus open (screen
-    // coordinates): below the top bar, or just above the soft-key row.
-    QPoint addMenuPlace();
-    QPoint playlistMenuPlace();
-    // Redraws a bar with its knob at knobX (window coordinates).
-    void drawBarKnob(const char *bar, int barX, int barY, int knobX);
-    void toggleMute();
 
     // ---- key helpers (mainwindow_keys.cpp) ----
-    // One entry of the key table: the handler and its argument.
-    void keyVolume(int step);
-    void keyNext(int);
-    void keyEnter(int);
-    void keySeekOrShift(int direction);
-    void keyResetOffset(int);
-    void keyPause(int);
 
     // ---- menu helpers (mainwindow_menus.cpp) ----
 
@@ -209,8 +195,24 @@ private:
     void runShell(const char *command);
 
     // ---- private touch helpers (mainwindow_touch.cpp) ----
+    // Where the open button's and the playlist button's menus open (screen
+    // coordinates): below the top bar, or just above the soft-key row.
+    QPoint addMenuPlace();
+    QPoint playlistMenuPlace();
+    // Redraws a bar with its knob at knobX (window coordinates).
+    void drawBarKnob(const char *bar, int barX, int barY, int knobX);
+    void toggleMute();
 
     // ---- private key helpers (mainwindow_keys.cpp) ----
+    // The key table: each key's handler and its argument.
+    struct KeyCommand;
+    static const KeyCommand keyTable[];
+    void keyVolume(int step);
+    void keyNext(int);
+    void keyEnter(int);
+    void keySeekOrShift(int direction);
+    void keyResetOffset(int);
+    void keyPause(int);
 
     // ---- private menu helpers (mainwindow_menus.cpp) ----
 
