@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QRectF>
 
+#include <cmath>
+
 namespace glyphs {
 
 enum class Glyph {
@@ -45,6 +47,13 @@ inline void fillRound(QPainter &p, const QPainterPath &path, const QColor &c, qr
     p.setPen(QPen(c, round, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(c);
     p.drawPath(path);
+}
+
+// Puts a line of the given width on whole pixels, so it stays crisp.
+inline qreal snap(qreal v, qreal width)
+{
+    const int w = qRound(width);
+    return (w % 2) ? std::floor(v) + 0.5 : qRound(v);
 }
 
 inline void speaker(QPainter &p, const Box &b, const QColor &c, qreal round)
@@ -93,17 +102,19 @@ inline void draw(QPainter &p, Glyph g, const QRectF &box, const QColor &c)
         fillRound(p, polygon(b, {{0.16, 0.68}, {0.84, 0.68}, {0.84, 0.82}, {0.16, 0.82}}), c, round);
         break;
     case Glyph::Playlist:
-        p.setPen(line);
-        for (qreal y : {0.24, 0.5, 0.76}) {
-            p.drawPoint(b.at(0.18, y));
-            p.drawLine(b.at(0.36, y), b.at(0.84, y));
+    case Glyph::Menu: {
+        // Bars on whole pixels: thin lines blur at small sizes otherwise.
+        const qreal w = qMax<qreal>(2, qRound(stroke));
+        p.setPen(QPen(c, w, Qt::SolidLine, Qt::FlatCap));
+        const qreal left = g == Glyph::Playlist ? 0.36 : 0.18;
+        for (qreal y : {0.26, 0.5, 0.74}) {
+            const qreal py = snap(b.at(0, y).y(), w);
+            p.drawLine(QPointF(qRound(b.at(left, 0).x()), py), QPointF(qRound(b.at(0.84, 0).x()), py));
+            if (g == Glyph::Playlist)
+                p.drawLine(QPointF(qRound(b.at(0.14, 0).x()), py), QPointF(qRound(b.at(0.14, 0).x()) + w, py));
         }
         break;
-    case Glyph::Menu:
-        p.setPen(line);
-        for (qreal y : {0.26, 0.5, 0.74})
-            p.drawLine(b.at(0.18, y), b.at(0.82, y));
-        break;
+    }
     case Glyph::Mini: {
         p.setPen(QPen(c, stroke * 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
@@ -145,8 +156,9 @@ inline void draw(QPainter &p, Glyph g, const QRectF &box, const QColor &c)
     case Glyph::Mute:
         speaker(p, b, c, round);
         p.setPen(QPen(c, stroke * 0.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(b.at(0.64, 0.38), b.at(0.88, 0.62));
-        p.drawLine(b.at(0.88, 0.38), b.at(0.64, 0.62));
+        p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(b.at(0.62, 0.36), b.at(0.9, 0.64));
+        p.drawLine(b.at(0.9, 0.36), b.at(0.62, 0.64));
         break;
     case Glyph::Folder: {
         QPainterPath tab = polygon(b, {{0.08, 0.2}, {0.4, 0.2}, {0.5, 0.3}, {0.92, 0.3},
