@@ -1,0 +1,248 @@
+// The whole window with the real media player on small files made here: a
+// folder of songs plays through by itself, and a video hides the window
+// until it ends.
+
+#include "appfixture.h"
+
+#include "engine/engine.h"
+#include "engine/videoplayer.h"
+#include "files/myplaylist.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const char *const mplayerPath = "/usr/bin/mplayer";
+const char *const mediaSeconds = "2";
+// Generous: a player start, two seconds of playing and a watch tick, on a
+// busy machine.
+constexpr int ItemTimeoutMs = 20000;
+
+// Processes whose parent is this test, zombies included.
+QList<pid_t> childrenOfOurs()
+{
+    QList<pid_t> found;
+    const QString self = QString::number(::getpid());
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray stat = testutil::readFile("/proc/" + entry + "/stat");
+        const int close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self.toLatin1())
+            found << pid;
+    }
+    return found;
+}
+
+QString describe(const QList<pid_t> &pids)
+{
+    QStringList out;
+    for (pid_t pid : pids) {
+        out << QString("%1 %2").arg(pid).arg(QString::fromLatin1(
+                   testutil::readFile(QString("/proc/%1/cmdline").arg(pid)).replace('\0', ' ')));
+    }
+    return out.join("; ");
+}
+
+bool makeMedia(const QString &path, const QStringList &input)
+{
+    const QStringList args = QStringList{"-hide_banner", "-loglevel", "error", "-y"} + input
+                             + QStringList{path};
+    return QProcess::execute("ffmpeg", args) == 0 && QFileInfo(path).size() > 0;
+}
+
+QStringList tone(int frequency)
+{
+    return {"-f", "lavfi", "-i",
+            QString("sine=frequency=%1:duration=%2").arg(frequency).arg(mediaSeconds)};
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void folderPlaysThroughByItself();
+    void videoHidesTheWindowUntilItEnds();
+
+private:
+    // A window over "media" holding the named files made in initTestCase,
+    // with the real player linked in.
+    MainWindow *openWith(const QStringList &names);
+
+    QTemporaryDir home;
+    QTemporaryDir made;
+    std::unique_ptr<appfixture::App> app;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    if (!QFileInfo::exists(mplayerPath))
+        QSKIP("needs the media player /usr/bin/mplayer (tools/setup.sh installs it)");
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("needs ffmpeg to make the test media (tools/setup.sh installs it)");
+    // The player reads its own settings from HOME: no window, no sound
+    // device. Set before anything starts a player.
+    QVERIFY(testutil::writeFile(home.filePath(".mplayer/config"), "vo=null\nao=null\n"));
+    qputenv("HOME", home.path().toLocal8Bit());
+
+    const QStringList picture{"-f", "lavfi", "-i",
+                              QString("testsrc=size=176x144:rate=10:duration=%1").arg(mediaSeconds)};
+    const struct {
+        const char *name;
+        QStringList input;
+    } files[] = {
+        {"a.mp3", tone(440)},
+        {"b.ogg", tone(550)},
+        {"c.wav", tone(660)},
+        {"v.avi", picture + tone(440) + QStringList{"-shortest"}},
+        {"w.wav", tone(770)},
+    };
+    for (const auto &f : files)
+        QVERIFY2(makeMedia(made.filePath(f.name), f.input), f.name);
+}
+
+void TestEndToEnd::init()
+{
+    MainWindow::today = [] { return QDate(2026, 3, 14); };
+}
+
+void TestEndToEnd::cleanup()
+{
+    if (app && app->window)
+        app->window->engine->killPlayers();
+    app.reset();
+}
+
+MainWindow *TestEndToEnd::openWith(const QStringList &names)
+{
+    app = std::make_unique<appfixture::App>(appfixture::mediaOptions());
+    QDir().mkpath(app->dir.file("media"));
+    for (const QString &n : names)
+        QFile::copy(made.filePath(n), app->dir.file("media/" + n));
+    QFile::link(mplayerPath, app->dir.file("mplayer"));
+    testutil::writeFile(app->dir.file("lcdsleep"), "#!/bin/sh\n");
+    QFile::setPermissions(app->dir.file("lcdsleep"), QFile::ReadOwner | QFile::ExeOwner);
+    MainWindow *w = app->open();
+    w->show();
+    return w;
+}
+
+void TestEndToEnd::folderPlaysThroughByItself()
+{
+    MainWindow *w = openWith({"a.mp3", "b.ogg", "c.wav"});
+    QCOMPARE(w->playList->count(), 3);
+
+    // Each start line: the row playing and the player's pid. Each tick of
+    // the counter: the highest count seen for the row.
+    QList<int> startedRows;
+    QList<pid_t> players;
+    QMap<int, int> counted;
+    QObject scope;
+    connect(w->engine, &Engine::ontimeout, &scope, [&] {
+        startedRows << w->playingRow;
+        players << w->engine->childPid();
+    });
+    connect(w->secondTimer, &QTimer::timeout, &scope, [&] {
+        counted[w->playingRow] = qMax(counted.value(w->playingRow), w->elapsedSeconds);
+    });
+
+    w->playList->setCurrentRow(0);
+    QVERIFY(w->playList->pickedFile.endsWith("/a.mp3"));
+    w->sltbtn1();
+    QVERIFY(w->playingNotPaused);
+    QTRY_VERIFY_WITH_TIMEOUT(startedRows.size() >= 1, ItemTimeoutMs);
+    // The length from the player's answer, in whole seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(w->engine->getLength() >= 1, ItemTimeoutMs);
+    QVERIFY(w->engine->getLength() <= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(w->elapsedSeconds >= 1, ItemTimeoutMs);
+
+    // The songs end by themselves and the next one starts each time.
+    QTRY_VERIFY_WITH_TIMEOUT(startedRows.size() >= 3, 3 * ItemTimeoutMs);
+    QCOMPARE(startedRows.mid(0, 3), (QList<int>{0, 1, 2}));
+    QCOMPARE(QSet<pid_t>(players.begin(), players.begin() + 3).size(), 3);
+    QVERIFY2(w->playList->pickedFile.endsWith("/c.wav") || startedRows.size() > 3,
+             qPrintable(w->playList->pickedFile));
+    for (int row : {0, 1}) {
+        QVERIFY2(counted.value(row) >= 1, qPrintable(QString("row %1 counted %2")
+                                                          .arg(row).arg(counted.value(row))));
+    }
+    // The third player is ours and runs; the earlier ones have ended and
+    // been reaped.
+    QVERIFY2(childrenOfOurs().contains(players.at(2)), qPrintable(describe(childrenOfOurs())));
+    for (int i = 0; i < 2; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(players.at(i))), 5000);
+
+    w->sltStop();
+    QVERIFY(!w->engine->isRunning());
+    QVERIFY(!w->secondTimer->isActive());
+    QCOMPARE(w->elapsedSeconds, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w->engine->livePlayers(), 0, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(childrenOfOurs().isEmpty(), qPrintable(describe(childrenOfOurs())),
+                              5000);
+    // Nothing starts again after the stop.
+    const int startsAtStop = startedRows.size();
+    QTest::qWait(2500);
+    QCOMPARE(startedRows.size(), startsAtStop);
+    QVERIFY(childrenOfOurs().isEmpty());
+}
+
+void TestEndToEnd::videoHidesTheWindowUntilItEnds()
+{
+    // The video, then a song: the window comes back before the song starts.
+    MainWindow *w = openWith({"v.avi", "w.wav"});
+    QCOMPARE(w->playList->count(), 2);
+    QVERIFY(w->isVisible());
+
+    bool shownAtNeedGUI = false;
+    QObject scope;
+    connect(w->engine, &Engine::onNeedGUI, &scope, [&] {
+        // The window's own handler has run before this one.
+        shownAtNeedGUI = w->isVisible();
+    });
+    QSignalSpy needGUI(w->engine, &Engine::onNeedGUI);
+    QSignalSpy started(w->engine, &Engine::ontimeout);
+
+    w->playList->setCurrentRow(0);
+    QVERIFY(w->playList->pickedFile.endsWith("/v.avi"));
+    w->sltbtn1();
+    QVERIFY(w->engine->isVideoMode());
+    QVERIFY(w->engine->videoPlayer() && w->engine->videoPlayer()->isVisible());
+    QVERIFY(!w->isVisible());
+    const pid_t videoPid = w->engine->childPid();
+
+    QTRY_COMPARE_WITH_TIMEOUT(needGUI.count(), 1, ItemTimeoutMs);
+    QVERIFY(shownAtNeedGUI);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(videoPid)), 5000);
+    // No time was counted for the video; the song after it starts in the
+    // window, which stays shown.
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, ItemTimeoutMs);
+    QCOMPARE(w->playingRow, 1);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->engine->isVideoMode());
+
+    w->sltStop();
+    QTRY_COMPARE_WITH_TIMEOUT(w->engine->livePlayers(), 0, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(childrenOfOurs().isEmpty(), qPrintable(describe(childrenOfOurs())),
+                              5000);
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
