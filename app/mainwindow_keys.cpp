@@ -6,8 +6,13 @@
 
 #include "engine/engine.h"
 #include "files/myplaylist.h"
+#include "panels/mylock.h"
 #include "settings/keys.h"
 #include "sound/sound.h"
+
+#include <QApplication>
+
+#include <algorithm>
 
 struct MainWindow::KeyCommand
 {
@@ -23,6 +28,30 @@ constexpr int VolumeStep = 3;
 constexpr int VolumeMax = 80;
 // Left and Right seek this far when they seek.
 constexpr int SeekStep = 10;
+
+// The lock covers the window against stray touches only: the phone keys
+// still work under it.
+bool takesKeysOfItsOwn(const QWidget *window)
+{
+    return window->isVisible() && window->windowType() != Qt::ToolTip
+           && !qobject_cast<const MYLOCK *>(window);
+}
+
+// The key filter sees the keys of every window of the program; those typed
+// into a dialog, a menu or a page in front of the main window are not ours.
+bool keysReachMainWindow(const QWidget *main)
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    if (const QWidget *active = QApplication::activeWindow())
+        return active == main || !takesKeysOfItsOwn(active);
+    // Without a window manager no window may ever become active: then any
+    // other window of ours that is shown is the one in front.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.cbegin(), windows.cend(), [main](const QWidget *w) {
+        return w != main && takesKeysOfItsOwn(w);
+    });
+}
 
 } // namespace
 
@@ -43,7 +72,7 @@ const MainWindow::KeyCommand MainWindow::keyTable[] = {
 void MainWindow::sltKeyPress(int key)
 {
     // While a video plays the keys belong to its surface.
-    if (engine->videoPlayer())
+    if (engine->videoPlayer() || !keysReachMainWindow(this))
         return;
     for (const KeyCommand &command : keyTable) {
         if (command.key == key) {

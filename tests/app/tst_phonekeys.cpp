@@ -1,6 +1,6 @@
 // The phone keys on the main window: the volume steps and their bounds,
 // Enter's three cases, seeking or shifting the lyrics, next and pause, and
-// nothing at all while a video plays.
+// nothing at all while a video plays or another window of ours is in front.
 
 #include "appfixture.h"
 
@@ -9,6 +9,8 @@
 #include "panels/mylock.h"
 #include "settings/keys.h"
 
+#include <QDialog>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +69,8 @@ private slots:
     void leftRight();
     void nextAndPause();
     void ignoredWhileVideoPlays();
+    void ignoredWhileAnotherWindowIsInFront_data();
+    void ignoredWhileAnotherWindowIsInFront();
 };
 
 void TestPhoneKeys::volumeSteps_data()
@@ -295,6 +299,74 @@ void TestPhoneKeys::ignoredWhileVideoPlays()
     QVERIFY(!p.app.commands().contains("seek"));
     QCOMPARE(p.app.starts(), 1);
     p.w->sltStop();
+}
+
+void TestPhoneKeys::ignoredWhileAnotherWindowIsInFront_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<bool>("activate");   // also make it the active window
+    QTest::addColumn<bool>("reaches");    // the keys still act on the main window
+    // The folder chooser and the message boxes run modal.
+    QTest::newRow("modal dialog") << "dialog" << false << false;
+    QTest::newRow("modal dialog, active") << "dialog" << true << false;
+    // The settings page and the read-me viewer are pages of their own; with
+    // no window manager nothing becomes active.
+    QTest::newRow("page") << "page" << false << false;
+    QTest::newRow("page, active") << "page" << true << false;
+    QTest::newRow("open menu") << "menu" << false << false;
+    QTest::newRow("lock") << "lock" << false << true;
+    QTest::newRow("lock, active") << "lock" << true << true;
+    QTest::newRow("main window alone") << "" << false << true;
+    QTest::newRow("main window alone, active") << "" << true << true;
+}
+
+void TestPhoneKeys::ignoredWhileAnotherWindowIsInFront()
+{
+    QFETCH(QString, front);
+    QFETCH(bool, activate);
+    QFETCH(bool, reaches);
+    Playing p({{"volume", "40"}});
+    p.w->playList->setCurrentRow(0);
+    std::unique_ptr<QWidget> other;
+    if (front == "dialog") {
+        auto *dialog = new QDialog(p.w);
+        dialog->setModal(true);
+        other.reset(dialog);
+    } else if (front == "page") {
+        other = std::make_unique<QWidget>();
+    } else if (front == "menu") {
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Exit"));
+        other.reset(menu);
+    } else if (front == "lock") {
+        other = std::make_unique<MYLOCK>(p.w);
+    }
+    QWidget *target = other ? other.get() : p.w;
+    if (front == "menu")
+        static_cast<QMenu *>(target)->popup(QPoint(10, 10));
+    else
+        target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(target));
+    if (activate) {
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+    }
+
+    // Real key events through the application's key filter, into the window
+    // in front.
+    QTest::keyClick(target, Qt::Key_F11);
+    QTest::keyClick(target, Qt::Key_Return);
+
+    QCOMPARE(storedVolume(), reaches ? QStringLiteral("43") : QStringLiteral("40"));
+    QCOMPARE(p.w->engine->isRunning(), reaches);
+    if (reaches) {
+        p.w->sltStop();
+        return;
+    }
+    // Once the other window is gone the keys are the main window's again.
+    other.reset();
+    QTest::keyClick(p.w, Qt::Key_F11);
+    QCOMPARE(storedVolume(), QStringLiteral("43"));
 }
 
 QTEST_MAIN(TestPhoneKeys)
