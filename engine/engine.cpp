@@ -108,6 +108,11 @@ bool Engine::play(const QString &path)
     if (isRunning()) {
         tdlog::write(QStringLiteral("Engine::play(): Already running. Closing previous instance"));
         stop();
+    } else if (m_video) {
+        // A video's player ended before the watch saw it: its surface goes
+        // as at any end of a video, or it would stay up over the next item
+        // and keep taking the keys.
+        stop();
     }
     if (m_notifier) {
         tdlog::write(QStringLiteral("Deleting socketNotifier"));

@@ -31,6 +31,14 @@ const Engine::Hooks recorder{
     [] { return phoneInCall; },
 };
 
+// Ended but not yet reaped.
+bool isZombie(pid_t pid)
+{
+    const QByteArray stat = testutil::readFile(QString("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) == "Z";
+}
+
 bool processGone(pid_t pid)
 {
     // Our own children are reaped by the engine, so a zombie counts as alive.
@@ -122,6 +130,7 @@ private slots:
     void videoEndsByItself();
     void quitVideo();
     void stopFromNeedGUI();
+    void playAfterUnseenVideoEnd();
     void phoneCallStops();
     void endOfItem();
     void missingPlayer();
@@ -375,6 +384,36 @@ void TestEngine::stopFromNeedGUI()
     QCOMPARE(needGui, 1);
     QVERIFY(!engine->isVideoMode());
     QVERIFY(window->isVisible());
+}
+
+void TestEngine::playAfterUnseenVideoEnd()
+{
+    // The next item is started after a video's player has ended but before
+    // the watch has seen it: the old surface goes as at the end of a video,
+    // and only the new surface takes the keys.
+    PlayerFolder &f = use();
+    qputenv("FAKEPLAYER_SECONDS", "0.2");
+    SignalLog seen(engine);
+    QVERIFY(engine->play(f.media("v.avi")));
+    const pid_t first = engine->childPid();
+    QDeadlineTimer deadline(5000);
+    while (!isZombie(first) && !deadline.hasExpired())
+        QThread::msleep(10);   // no events: the watch does not run
+    QVERIFY(isZombie(first));
+    qputenv("FAKEPLAYER_SECONDS", "60");
+    QVERIFY(engine->play(f.media("w.avi")));
+    QCOMPARE(seen.order, QStringList{"onNeedGUI"});
+    int surfaces = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        surfaces += qobject_cast<VideoPlayer *>(w) && w->isVisible() ? 1 : 0;
+    QCOMPARE(surfaces, 1);
+    QTRY_VERIFY(f.commands().contains("get_time_length"));   // the new player reads
+    emit keys->onKeyPress(Qt::Key_F10);
+    QTRY_VERIFY(f.userCommands().endsWith("osd\n"));
+    QTest::qWait(200);
+    QCOMPARE(f.userCommands().count("osd\n"), 1);
+    engine->stop();
+    QCOMPARE(seen.order, (QStringList{"onNeedGUI", "onNeedGUI"}));
 }
 
 void TestEngine::phoneCallStops()
