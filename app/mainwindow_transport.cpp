@@ -12,6 +12,7 @@
 #include "settings/keys.h"
 #include "sound/sound.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -25,6 +26,9 @@ namespace {
 // An item whose player ran at least this long counts as started even
 // without a start line (videos print none the window sees).
 constexpr qint64 MinPlayMs = 3000;
+
+// How long a stop waits for the audio player to end.
+constexpr qint64 XmmsStopWaitMs = 1500;
 
 // The spellings a lyric file beside a song is looked for in, in order.
 const char *const lyricTails[] = {"lrc", "LRC", "Lrc", "LRc", "lRC", "lrC", "LrC", "lRc"};
@@ -177,11 +181,18 @@ void MainWindow::sltStop()
     }
     engine->stop();
     if (xmms) {
+        // The audio player gets 1.5 seconds to go, in all: the time spent
+        // ending our own players is part of it, so the window never stands
+        // still for longer.
+        QElapsedTimer waited;
+        waited.start();
         xmms_remote_stop(0);
         // Only the audio players this program started are ended, never
         // another program's of the same name.
         engine->killPlayers();
-        QThread::msleep(1500);
+        const qint64 left = XmmsStopWaitMs - waited.elapsed();
+        if (left > 0)
+            QThread::msleep(left);
     }
     secondTimer->stop();
     elapsedSeconds = 0;

@@ -100,11 +100,14 @@ public:
         for (const QString &n : names)
             testutil::writeFile(dir.file("media/" + n), "x");
     }
-    void setPlayer(const char *script)
+    void setPlayer(const char *script) { setProgram("mplayer", script); }
+    // An executable script at the path relative to the application folder
+    // ("bin/xmms", "lcdsleep").
+    void setProgram(const QString &path, const char *script)
     {
-        testutil::writeFile(dir.file("mplayer"), script);
-        QFile::setPermissions(dir.file("mplayer"), QFile::ReadOwner | QFile::WriteOwner
-                                                       | QFile::ExeOwner);
+        testutil::writeFile(dir.file(path), script);
+        QFile::setPermissions(dir.file(path), QFile::ReadOwner | QFile::WriteOwner
+                                                  | QFile::ExeOwner);
     }
     int starts() const
     {

@@ -9,6 +9,7 @@
 #include "panels/mylock.h"
 #include "panels/picview.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ private slots:
     void lockPanelAtFirstAudioStartOnly();
     void stopsOnceEveryRowFailed();
     void advancesAfterAnItemEnds();
+    void xmmsStopWaitsOneAndAHalfSecondsInAll();
 };
 
 void TestTransport::elapsedText_data()
@@ -349,6 +351,36 @@ void TestTransport::advancesAfterAnItemEnds()
     QTRY_VERIFY_WITH_TIMEOUT(p.w->playingRow == 2, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(p.w->playingRow == 0, 15000);
     p.w->sltStop();
+}
+
+// With the audio player the stop waits 1.5 seconds for it to go, and the
+// time spent ending a stubborn player counts toward them.
+void TestTransport::xmmsStopWaitsOneAndAHalfSecondsInAll()
+{
+    // Deaf to "quit" and to SIGTERM: only SIGKILL ends it.
+    static const char stubbornXmms[] =
+        "#!/bin/sh\n"
+        "trap '' TERM\n"
+        "echo ready > ready\n"
+        "exec sleep 30\n";
+    App app({{"PATH", "media"}, {"Enxmms", "1"}});
+    app.addMedia({"a.mp3"});
+    app.setProgram("bin/xmms", stubbornXmms);
+    MainWindow *w = app.open();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.dir.file("ready")), 10000);
+    QVERIFY(w->engine->isRunning());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    w->sltStop();
+    const qint64 ms = stopping.elapsed();
+    QVERIFY2(ms >= 1450, qPrintable(QString::number(ms)));
+    // Ending the player takes most of a second; a wait on top of it would
+    // hold the window still for well over two.
+    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    QCOMPARE(w->engine->livePlayers(), 0);
 }
 
 QTEST_MAIN(TestTransport)
