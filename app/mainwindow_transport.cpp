@@ -83,10 +83,12 @@ void MainWindow::sltPlay()
             const QString lrc = stem + QLatin1String(spelling);
             if (!QFile::exists(lrc))
                 continue;
-            if (!readKey(options, Keys::Light))
-                runShell("./lcdsleep 0");
+            // A view left from an item that never started goes first: its
+            // closing gives the back-light back to its timer.
             if (lyricShown)
                 closeLyrics(false);
+            if (!readKey(options, Keys::Light))
+                runShell("./lcdsleep 0");
             lyricView = new ezxLyricWidget(this);
             lyricView->setGeometry(skin::upperPanelRect(
                 layout, windowedMode ? Mode::Windowed : Mode::FullScreen));

@@ -40,6 +40,7 @@ private slots:
     void stopsOnceEveryRowFailed();
     void advancesAfterAnItemEnds();
     void xmmsStopWaitsOneAndAHalfSecondsInAll();
+    void backLightStaysOnForNewLyrics();
 };
 
 void TestTransport::elapsedText_data()
@@ -381,6 +382,27 @@ void TestTransport::xmmsStopWaitsOneAndAHalfSecondsInAll()
     // hold the window still for well over two.
     QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     QCOMPARE(w->engine->livePlayers(), 0);
+}
+
+// A start with lyrics while the view of an earlier start is still up: the
+// old view closes, and the back-light stays on for the new one.
+void TestTransport::backLightStaysOnForNewLyrics()
+{
+    App app({{"PATH", "media"}, {"showlrc", "1"}, {"Light", "0"}});
+    app.addMedia({"a.mp3", "b.mp3"});
+    testutil::writeFile(app.dir.file("media/a.lrc"), "[00:01.00]a\n");
+    testutil::writeFile(app.dir.file("media/b.lrc"), "[00:01.00]b\n");
+    app.setPlayer(appfixture::playingPlayer);
+    app.setProgram("lcdsleep", "#!/bin/sh\necho \"$@\" >> lcdsleep.log\n");
+    MainWindow *w = app.open();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    w->playList->setCurrentRow(1);
+    w->sltPlay();
+    QVERIFY(w->lyricShown);
+    QCOMPARE(testutil::readFile(app.dir.file("lcdsleep.log")), QByteArray("0\n-r\n0\n"));
+    w->sltStop();
+    QCOMPARE(testutil::readFile(app.dir.file("lcdsleep.log")), QByteArray("0\n-r\n0\n-r\n"));
 }
 
 QTEST_MAIN(TestTransport)
