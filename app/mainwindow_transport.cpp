@@ -239,7 +239,9 @@ void MainWindow::step(int direction)
         if (direction > 0 && row >= rows)
             row = 0;
         if (row < 0) {
-            currentRow = row;
+            // Before the first row: a further previous stays there, and the
+            // next one starts the first row.
+            currentRow = -1;
             return;
         }
     }

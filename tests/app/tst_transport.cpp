@@ -128,6 +128,8 @@ void TestTransport::previousOnFirstRowStops()
     p.w->sltrew();
     QVERIFY(!p.w->engine->isRunning());
     QCOMPARE(p.w->currentRow, -1);
+    p.w->sltrew();
+    QCOMPARE(p.w->currentRow, -1);
     QTest::qWait(200);
     QCOMPARE(p.app.starts(), startsBefore);
     // Next from there starts the first row.
