@@ -75,6 +75,15 @@ IdMenu *optionMenu(const OptionItem (&items)[N], const OptionConfig &options)
     return menu;
 }
 
+// The folder's own name: the last component of the path, trailing slashes
+// aside. A present but empty path names nothing.
+QString folderName(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 // The submenus the main menu and the mini menu share, in their order.
 void addSharedSubmenus(IdMenu *menu, IdMenu *audio, IdMenu *video, IdMenu *playOption)
 {
@@ -165,7 +174,7 @@ void MainWindow::buildMenus(const OptionConfig &options)
     for (int n = 1; n <= 4; ++n) {
         const QString folder = readKey(options, Keys::Plist[n - 1]);
         if (!folder.isNull())
-            playlistMenu->insertItem(QDir(folder).dirName(), n, n);
+            playlistMenu->insertItem(folderName(folder), n, n);
     }
     connect(playlistMenu, &IdMenu::activated, this, &MainWindow::selectMenu1);
 
