@@ -39,14 +39,11 @@ bool takesKeysOfItsOwn(const QWidget *window)
 
 // The key filter sees the keys of every window of the program; those typed
 // into a dialog, a menu or a page in front of the main window are not ours.
+// Activation cannot tell which window is in front: without a window manager
+// the main window stays the active one under a page shown after it. Our
+// pages, dialogs and menus cover the main window while they are shown.
 bool keysReachMainWindow(const QWidget *main)
 {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return false;
-    if (const QWidget *active = QApplication::activeWindow())
-        return active == main || !takesKeysOfItsOwn(active);
-    // Without a window manager no window may ever become active: then any
-    // other window of ours that is shown is the one in front.
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::none_of(windows.cbegin(), windows.cend(), [main](const QWidget *w) {
         return w != main && takesKeysOfItsOwn(w);

@@ -304,26 +304,28 @@ void TestPhoneKeys::ignoredWhileVideoPlays()
 void TestPhoneKeys::ignoredWhileAnotherWindowIsInFront_data()
 {
     QTest::addColumn<QString>("front");
-    QTest::addColumn<bool>("activate");   // also make it the active window
+    QTest::addColumn<QString>("active");  // the window made active: "front", "main" or none
     QTest::addColumn<bool>("reaches");    // the keys still act on the main window
     // The folder chooser and the message boxes run modal.
-    QTest::newRow("modal dialog") << "dialog" << false << false;
-    QTest::newRow("modal dialog, active") << "dialog" << true << false;
-    // The settings page and the read-me viewer are pages of their own; with
-    // no window manager nothing becomes active.
-    QTest::newRow("page") << "page" << false << false;
-    QTest::newRow("page, active") << "page" << true << false;
-    QTest::newRow("open menu") << "menu" << false << false;
-    QTest::newRow("lock") << "lock" << false << true;
-    QTest::newRow("lock, active") << "lock" << true << true;
-    QTest::newRow("main window alone") << "" << false << true;
-    QTest::newRow("main window alone, active") << "" << true << true;
+    QTest::newRow("modal dialog") << "dialog" << "" << false;
+    QTest::newRow("modal dialog, active") << "dialog" << "front" << false;
+    // The settings page and the read-me viewer are pages of their own.
+    QTest::newRow("page") << "page" << "" << false;
+    QTest::newRow("page, active") << "page" << "front" << false;
+    // Without a window manager the main window stays active under the page.
+    QTest::newRow("page, main window active") << "page" << "main" << false;
+    QTest::newRow("open menu") << "menu" << "" << false;
+    QTest::newRow("lock") << "lock" << "" << true;
+    QTest::newRow("lock, active") << "lock" << "front" << true;
+    QTest::newRow("lock, main window active") << "lock" << "main" << true;
+    QTest::newRow("main window alone") << "" << "" << true;
+    QTest::newRow("main window alone, active") << "" << "main" << true;
 }
 
 void TestPhoneKeys::ignoredWhileAnotherWindowIsInFront()
 {
     QFETCH(QString, front);
-    QFETCH(bool, activate);
+    QFETCH(QString, active);
     QFETCH(bool, reaches);
     Playing p({{"volume", "40"}});
     p.w->playList->setCurrentRow(0);
@@ -347,9 +349,12 @@ void TestPhoneKeys::ignoredWhileAnotherWindowIsInFront()
     else
         target->show();
     QVERIFY(QTest::qWaitForWindowExposed(target));
-    if (activate) {
-        target->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(target));
+    if (!active.isEmpty()) {
+        QWidget *activated = active == "main" ? p.w : target;
+        if (!activated->isVisible())
+            activated->show();
+        activated->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(activated));
     }
 
     // Real key events through the application's key filter, into the window
