@@ -38,7 +38,9 @@ cleanup() {
         kill "$p" 2>/dev/null || true
     done
     for f in "$work"/*/player.pid; do
-        [ -s "$f" ] && kill "$(cat "$f")" 2>/dev/null || true
+        if [ -s "$f" ]; then
+            kill "$(cat "$f")" 2>/dev/null || true
+        fi
     done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -67,6 +69,14 @@ static void pressPlayOnce()
             }
             QMetaObject::invokeMethod(w, "sltbtn1");
             std::fprintf(stderr, "pressplay: play pressed\n");
+            // Playing: the elapsed-seconds counter runs beside the engine's
+            // watch.
+            QTimer::singleShot(1000, w, [w] {
+                int running = 0;
+                for (QTimer *t : w->findChildren<QTimer *>())
+                    running += t->isActive() && t->interval() == 1000;
+                std::fprintf(stderr, "pressplay: %d one-second timers running\n", running);
+            });
         }
     });
 }
@@ -155,6 +165,13 @@ for name in song lyrics; do
     }
 done
 sleep 1   # past the first tick of the counter
+for name in song lyrics; do
+    grep -qs "pressplay: 2 one-second timers running" "$work/$name/out.txt" || {
+        say "the counter does not run in the '$name' folder:"
+        cat "$work/$name/out.txt"
+        exit 1
+    }
+done
 
 hz=$(getconf CLK_TCK)
 declare -A before before_ns
