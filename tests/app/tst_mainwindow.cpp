@@ -25,6 +25,8 @@ private slots:
     void checkMarksFromSettings_data();
     void checkMarksFromSettings();
     void menuLabelsAndIds();
+    void optionLabels_data();
+    void optionLabels();
     void scrollBarMode_data();
     void scrollBarMode();
     void playlistMenuFromPresentKeys();
@@ -133,6 +135,42 @@ void TestMainWindow::menuLabelsAndIds()
     w->audioMenu->action(5)->trigger();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 5);
+}
+
+void TestMainWindow::optionLabels_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("label");
+    const struct
+    {
+        const char *menu;
+        int id;
+        const char *label;
+    } rows[] = {
+        {"audio", 3, "3D    "},         {"audio", 4, "Bass  "},
+        {"audio", 5, "L Ch  "},         {"audio", 6, "R Ch  "},
+        {"video", 1, "Fullscreen"},     {"video", 2, "ActualSize"},
+        {"video", 3, "Width      "},    {"video", 4, "Vertical "},
+        {"video", 5, "Shutter    "},    {"play", 1, "Mute(Vid)"},
+        {"play", 2, "Repeat1(Vid)"},    {"play", 3, "Random   "},
+        {"play", 4, "Light(Lyric)"},    {"play", 5, "Lyric   "},
+        {"play", 6, "Lock   "},         {"play", 7, "MultiLanguage"},
+        {"play", 8, "Karaoke"},         {"play", 9, "Use XMMS"},
+    };
+    for (const auto &r : rows)
+        QTest::addRow("%s %d", r.menu, r.id) << r.menu << r.id << r.label;
+}
+
+// Every option item's label, trailing blanks included, at its fixed id.
+void TestMainWindow::optionLabels()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, id);
+    QFETCH(QString, label);
+    App app;
+    MainWindow *w = app.open();
+    QCOMPARE(menuOf(w, menu)->text(id), label);
 }
 
 void TestMainWindow::scrollBarMode_data()
