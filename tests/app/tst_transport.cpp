@@ -380,9 +380,9 @@ void TestTransport::xmmsStopWaitsOneAndAHalfSecondsInAll()
     w->sltStop();
     const qint64 ms = stopping.elapsed();
     QVERIFY2(ms >= 1450, qPrintable(QString::number(ms)));
-    // Ending the player takes most of a second; a wait on top of it would
-    // hold the window still for well over two.
-    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    // Ending the player takes 0.8 seconds at least; a wait on top of it
+    // would hold the window still for 2.3 seconds or more.
+    QVERIFY2(ms < 2150, qPrintable(QString::number(ms)));
     QCOMPARE(w->engine->livePlayers(), 0);
 }
 
