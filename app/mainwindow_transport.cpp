@@ -73,6 +73,13 @@ void MainWindow::sltPlay()
         writeKey(xmms, Keys::PlaylistPosition, currentRow);
     }
 
+    // The lyrics of an earlier item that never started (the player was
+    // refused) belong to that item, not to this one. Closing them also
+    // gives the back-light back to its timer before this item's lyrics
+    // keep it on.
+    if (lyricShown && lyricView)
+        closeLyrics(false);
+
     const QString tail = tailOf(path);
     plsItem = tail == QLatin1String("PLS");
     const bool lyricType = tail == QLatin1String("MP3") || tail == QLatin1String("OGG")
@@ -83,10 +90,6 @@ void MainWindow::sltPlay()
             const QString lrc = stem + QLatin1String(spelling);
             if (!QFile::exists(lrc))
                 continue;
-            // A view left from an item that never started goes first: its
-            // closing gives the back-light back to its timer.
-            if (lyricShown)
-                closeLyrics(false);
             if (!readKey(options, Keys::Light))
                 runShell("./lcdsleep 0");
             lyricView = new ezxLyricWidget(this);

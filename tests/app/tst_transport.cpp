@@ -41,6 +41,7 @@ private slots:
     void advancesAfterAnItemEnds();
     void xmmsStopWaitsOneAndAHalfSecondsInAll();
     void backLightStaysOnForNewLyrics();
+    void earlierLyricsGoWithoutNewOnes();
 };
 
 void TestTransport::elapsedText_data()
@@ -405,6 +406,26 @@ void TestTransport::backLightStaysOnForNewLyrics()
     QCOMPARE(testutil::readFile(app.dir.file("lcdsleep.log")), QByteArray("0\n-r\n0\n"));
     w->sltStop();
     QCOMPARE(testutil::readFile(app.dir.file("lcdsleep.log")), QByteArray("0\n-r\n0\n-r\n"));
+}
+
+// An item whose player was refused leaves the window in the playing state
+// with its lyrics up; the next start, of a song without lyrics, takes them
+// away.
+void TestTransport::earlierLyricsGoWithoutNewOnes()
+{
+    App app({{"PATH", "media"}, {"showlrc", "1"}, {"Light", "1"}});
+    app.addMedia({"a.mp3", "b.mp3"});
+    testutil::writeFile(app.dir.file("media/a.lrc"), "[00:01.00]a\n");
+    MainWindow *w = app.open();   // no player at all
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QVERIFY(w->lyricShown);
+    w->playList->setCurrentRow(1);
+    w->sltPlay();
+    QVERIFY(!w->lyricShown);
+    QVERIFY(!w->lyricView);
+    QVERIFY(w->equalizerPanel->isVisible());
+    w->sltStop();
 }
 
 QTEST_MAIN(TestTransport)
