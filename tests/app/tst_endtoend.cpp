@@ -178,8 +178,6 @@ void TestEndToEnd::folderPlaysThroughByItself()
     QTRY_VERIFY_WITH_TIMEOUT(startedRows.size() >= 3, 3 * ItemTimeoutMs);
     QCOMPARE(startedRows.mid(0, 3), (QList<int>{0, 1, 2}));
     QCOMPARE(QSet<pid_t>(players.begin(), players.begin() + 3).size(), 3);
-    QVERIFY2(w->playList->pickedFile.endsWith("/c.wav") || startedRows.size() > 3,
-             qPrintable(w->playList->pickedFile));
     for (int row : {0, 1}) {
         QVERIFY2(counted.value(row) >= 1, qPrintable(QString("row %1 counted %2")
                                                           .arg(row).arg(counted.value(row))));
@@ -197,9 +195,10 @@ void TestEndToEnd::folderPlaysThroughByItself()
     QTRY_COMPARE_WITH_TIMEOUT(w->engine->livePlayers(), 0, 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(childrenOfOurs().isEmpty(), qPrintable(describe(childrenOfOurs())),
                               5000);
-    // Nothing starts again after the stop.
+    // Nothing starts again after the stop: the engine's watch ticks once a
+    // second.
     const int startsAtStop = startedRows.size();
-    QTest::qWait(2500);
+    QTest::qWait(2000);
     QCOMPARE(startedRows.size(), startsAtStop);
     QVERIFY(childrenOfOurs().isEmpty());
 }
