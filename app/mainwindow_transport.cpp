@@ -65,6 +65,10 @@ void MainWindow::sltPlay()
     OptionConfig options;
 
     const int row = playList->currentRow();
+    // After an item that never started the old row still shows the
+    // playing icon; only one row is playing.
+    if (playingRow != row)
+        setRowIcon(playList, playingRow, rowIconIdle);
     setRowIcon(playList, row, rowIconPlaying);
     playingRow = currentRow = row;
     {

@@ -425,6 +425,12 @@ void TestTransport::earlierLyricsGoWithoutNewOnes()
     QVERIFY(!w->lyricShown);
     QVERIFY(!w->lyricView);
     QVERIFY(w->equalizerPanel->isVisible());
+    // Only the row started last shows the playing icon.
+    auto iconColour = [w](int row) {
+        return w->playList->item(row)->icon().pixmap(12, 12).toImage().pixelColor(6, 6);
+    };
+    QCOMPARE(iconColour(0), testskin::colorOf("select_no.png"));
+    QCOMPARE(iconColour(1), testskin::colorOf("select_ok.png"));
     w->sltStop();
 }
 
