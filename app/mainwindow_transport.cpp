@@ -268,7 +268,10 @@ void MainWindow::sltrew()
 
 void MainWindow::sltEngineQuit()
 {
-    const bool started = m_itemStarted || m_itemClock.elapsed() >= MinPlayMs;
+    // A video gives no ontimeout, so the engine is asked whether its player
+    // began; a short clip that played through is not a failed start.
+    const bool started = m_itemStarted || engine->playbackBegan()
+            || m_itemClock.elapsed() >= MinPlayMs;
     if (lyricShown && lyricView)
         closeLyrics(false);
     secondTimer->stop();

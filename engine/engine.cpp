@@ -102,6 +102,7 @@ bool Engine::isAudioFile(const QString &path)
 
 bool Engine::play(const QString &path)
 {
+    m_playbackBegan = false;
     const OptionConfig config;
     const EngineOptions opt = EngineOptions::read(config);
 
@@ -361,6 +362,7 @@ void Engine::handleLine(const QString &line)
 
     const LineInfo info = classifyLine(line);
     if (info.kind == LineKind::StartingPlayback || info.kind == LineKind::Ok) {
+        m_playbackBegan = true;
         if (!m_videoMode)
             emit ontimeout();
         hooks->fixSound(0);

@@ -51,6 +51,9 @@ public:
     int getLength() const { return m_parser.length(); }
 
     bool isVideoMode() const { return m_videoMode; }
+    // The current item's player has said that playback began (a video too,
+    // although ontimeout is only emitted for audio).
+    bool playbackBegan() const { return m_playbackBegan; }
     VideoPlayer *videoPlayer() const { return m_video; }
     // The pid of the last child started, 0 before the first start.
     pid_t childPid() const { return m_pid; }
@@ -119,6 +122,7 @@ private:
     bool m_videoMode = false;
     bool m_quitVideo = false;
     bool m_freshStart = false;
+    bool m_playbackBegan = false;
     bool m_soundFixPending = false;
     bool m_lengthRequest = false;
     EngineParser m_parser;

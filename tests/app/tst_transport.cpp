@@ -38,6 +38,7 @@ private slots:
     void plsItemStepsInsideThePlayer();
     void lockPanelAtFirstAudioStartOnly();
     void stopsOnceEveryRowFailed();
+    void shortVideosAreNotFailures();
     void advancesAfterAnItemEnds();
     void xmmsStopWaitsOneAndAHalfSecondsInAll();
     void backLightStaysOnForNewLyrics();
@@ -339,6 +340,25 @@ void TestTransport::stopsOnceEveryRowFailed()
     // The user may try again; it starts the count afresh.
     p.w->sltbtn1();
     QTRY_COMPARE_WITH_TIMEOUT(p.app.starts(), 6, 20000);
+}
+
+// Clips shorter than the time that proves a start give no ontimeout (they
+// are videos), but their player said playback began: the folder goes round.
+void TestTransport::shortVideosAreNotFailures()
+{
+    static const char clipPlayer[] =
+        "#!/bin/sh\n"
+        "echo start >> starts.log\n"
+        "echo 'Starting playback...'\n"
+        "sleep 0.3\n";
+    App app(appfixture::mediaOptions());
+    app.addMedia({"a.avi", "b.avi"});
+    app.setPlayer(clipPlayer);
+    MainWindow *w = app.open();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(app.starts() >= 4, 20000);
+    w->sltStop();
 }
 
 void TestTransport::advancesAfterAnItemEnds()
