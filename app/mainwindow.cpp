@@ -172,8 +172,11 @@ void MainWindow::buildMenus(const OptionConfig &options)
 
     playlistMenu = new IdMenu;
     for (int n = 1; n <= 4; ++n) {
+        // The settings page saves all four fields, blank ones as empty
+        // values: an empty folder is no folder, not a nameless item that
+        // lists the application folder.
         const QString folder = readKey(options, Keys::Plist[n - 1]);
-        if (!folder.isNull())
+        if (!folder.isEmpty())
             playlistMenu->insertItem(folderName(folder), n, n);
     }
     connect(playlistMenu, &IdMenu::activated, this, &MainWindow::selectMenu1);

@@ -200,12 +200,10 @@ void TestMainWindow::playlistMenuFromPresentKeys()
 {
     App app({{"PLIST1", "/mmc/mmca1/Rock"}, {"PLIST3", "/diska/Jazz/"}, {"PLIST4", ""}});
     MainWindow *w = app.open();
-    QCOMPARE(w->playlistMenu->ids(), QList<int>({1, 3, 4}));
+    // Present but empty (a settings page saved with the field blank): no item.
+    QCOMPARE(w->playlistMenu->ids(), QList<int>({1, 3}));
     QCOMPARE(w->playlistMenu->text(1), QString("Rock"));
     QCOMPARE(w->playlistMenu->text(3), QString("Jazz"));
-    // Present but empty (a settings page saved with the field blank): an
-    // item without a name.
-    QCOMPARE(w->playlistMenu->text(4), QString(""));
 }
 
 // "Icons" names a folder with a wallpaper but no "skins.conf": the wallpaper
