@@ -49,9 +49,14 @@ QString FolderList::itemPath(int row) const
 
 void FolderList::itemHighlighted(int row)
 {
-    // Clearing the rows moves the current row to -1: nothing is highlighted.
-    if (row < 0 || row >= count())
+    // Clearing the rows moves the current row to -1: nothing is highlighted,
+    // so no file is picked either; a file of the folder listed before must
+    // not be started from a list that no longer shows it. (The folder
+    // opened stays picked: the folder chooser hands it on.)
+    if (row < 0 || row >= count()) {
+        pickedFile.clear();
         return;
+    }
     const QString path = itemPath(row);
     const QFileInfo info(path);
     if (info.isFile()) {

@@ -324,8 +324,9 @@ void TestMyPlayList::highlightSignals()
     QCOMPARE(filePicked.count(), 2);
     QCOMPARE(filePicked.at(1).at(0).toBool(), false);
 
-    // Relisting clears the rows without highlighting anything; the picked
-    // file stays as it was.
+    // Relisting clears the rows without highlighting anything, and so
+    // without anything picked: an empty folder listed after this one must
+    // not leave b.mp3 to be started.
     list.setCurrentRow(0);
     list.setCurrentRow(0);
     list.setDir("music");
@@ -333,8 +334,11 @@ void TestMyPlayList::highlightSignals()
     QCOMPARE(list.pickedFile, QString());
     list.setCurrentRow(0);
     QCOMPARE(list.pickedFile, music + "/b.mp3");
-    list.setDir("music");
-    QCOMPARE(list.pickedFile, music + "/b.mp3");
+    QVERIFY(QDir().mkpath("empty"));
+    list.setDir("empty");
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.pickedFile, QString());
+    QCOMPARE(filePicked.count(), 3);
 }
 
 void TestMyPlayList::selectAndClick()
