@@ -112,6 +112,15 @@ void MainWindow::sltPlay()
         }
     }
 
+    // Every new player starts with its sound on: the mute button must not
+    // go on showing "muted" (the next tap would then silence the sound).
+    if (!soundOn) {
+        soundOn = true;
+        if (!miniMode)
+            drawSkinImage(QStringLiteral("sound_ok.png"), layout.sound_noX,
+                          layout.sound_noY - belowBarShift());
+    }
+
     m_itemStarted = false;
     m_itemClock.start();
     engine->play(path);

@@ -434,6 +434,14 @@ void TestTouch::muteTwice()
     QVERIFY(p.w->soundOn);
     QCOMPARE(p.app.shot().pixelColor(mute), testskin::colorOf("sound_ok.png"));
     QTRY_COMPARE_WITH_TIMEOUT(p.app.commands().count("mute\n"), 2, 10000);
+
+    // Muted, then the next item: its new player has sound, and so has the
+    // button.
+    tap(p.w, mute);
+    QVERIFY(!p.w->soundOn);
+    p.w->sltfwd();
+    QVERIFY(p.w->soundOn);
+    QCOMPARE(p.app.shot().pixelColor(mute), testskin::colorOf("sound_ok.png"));
 }
 
 void TestTouch::positionDragSeeksOnceAtRest()
