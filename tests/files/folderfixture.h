@@ -1,6 +1,6 @@
 #pragma once
 // Builds folders for the play list and browser tests from short entry
-// specifications:
+// descriptions:
 //   "f:name"         an empty regular file
 //   "d:name"         a folder (parents made as needed)
 //   "l:name>target"  a symbolic link to target (relative to the folder)
@@ -18,13 +18,13 @@
 
 namespace folderfixture {
 
-inline bool make(const QString &folder, const QStringList &specs)
+inline bool make(const QString &folder, const QStringList &entries)
 {
     if (!QDir().mkpath(folder))
         return false;
-    for (const QString &spec : specs) {
-        const QChar kind = spec.at(0);
-        const QString rest = spec.mid(2);
+    for (const QString &entry : entries) {
+        const QChar kind = entry.at(0);
+        const QString rest = entry.mid(2);
         if (kind == QLatin1Char('f')) {
             QFile f(folder + "/" + rest);
             if (!f.open(QIODevice::WriteOnly))
