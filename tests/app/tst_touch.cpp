@@ -119,6 +119,8 @@ private slots:
     void modeSwitches();
     void menusOpenInPlace_data();
     void menusOpenInPlace();
+    void menuPlacementThresholds_data();
+    void menuPlacementThresholds();
     void openButtonInTopBarWhenWindowed();
     void muteTwice();
     void positionDragSeeksOnceAtRest();
@@ -127,6 +129,8 @@ private slots:
     void volumeDrag_data();
     void volumeDrag();
     void miniWindowFollowsStylus();
+    void barsInMiniMode_data();
+    void barsInMiniMode();
 };
 
 void TestTouch::areas_data()
@@ -378,6 +382,44 @@ void TestTouch::menusOpenInPlace()
     opened->hide();
 }
 
+void TestTouch::menuPlacementThresholds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("below");   // below the top bar, at the button's x
+    // The open button's menu drops from the top bar while it sits above
+    // y 30; the playlist button's from y 29 down.
+    QTest::newRow("open at 29") << "open" << 29 << true;
+    QTest::newRow("open at 30") << "open" << 30 << false;
+    QTest::newRow("playlist at 29") << "pl" << 29 << true;
+    QTest::newRow("playlist at 30") << "pl" << 30 << false;
+}
+
+void TestTouch::menuPlacementThresholds()
+{
+    QFETCH(QString, button);
+    QFETCH(int, top);
+    QFETCH(bool, below);
+    QMap<QString, int> l = testskin::defaultLayout();
+    l[button + "_upX"] = 60;
+    l[button + "_upY"] = top;
+    l[button + "_upX1"] = 90;
+    l[button + "_upY1"] = top + 18;
+    App app({{"PLIST1", "media"}, {"PLIST2", "songs"}}, l);
+    MainWindow *w = app.open();
+    IdMenu *menu = button == "open" ? w->addMenu : w->playlistMenu;
+    tap(w, QPoint(75, top + 9));
+    QVERIFY(menu->isVisible());
+    const QSize size = menu->size();
+    QPoint expected(60, 22);
+    if (!below) {
+        const int y = w->height() - UTIL_PushButton::defaultHeight() - size.height() + 2;
+        expected = button == "open" ? QPoint(60, y) : QPoint(240 - size.width(), y);
+    }
+    QCOMPARE(menu->geometry().topLeft(), expected);
+    menu->hide();
+}
+
 void TestTouch::openButtonInTopBarWhenWindowed()
 {
     App app({}, openInTopBar());
@@ -583,6 +625,60 @@ void TestTouch::miniWindowFollowsStylus()
     QCOMPARE(p.app.shot().pixelColor(60, 10), testskin::colorOf("m_pause_dn.png"));
     QVERIFY(w->engine->isRunning());
     QTRY_COMPARE_WITH_TIMEOUT(p.app.starts(), 1, 10000);
+}
+
+void TestTouch::barsInMiniMode_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::addColumn<int>("y");      // window y of the drag
+    QTest::addColumn<bool>("hit");
+    // The mini window keeps the windowed flag it was entered with, and the
+    // bars follow it.
+    QTest::newRow("from full screen, skin place") << false << 296 << true;
+    QTest::newRow("from full screen, shifted place") << false << 250 << false;
+    QTest::newRow("from windowed, shifted place") << true << 250 << true;
+    QTest::newRow("from windowed, skin place") << true << 296 << false;
+}
+
+// In mini mode the window does not start at the screen's left edge: the
+// bars are hit where the window shows them, but the knob, the seek target
+// and the volume come from the stylus' screen x.
+void TestTouch::barsInMiniMode()
+{
+    QFETCH(bool, windowed);
+    QFETCH(int, y);
+    QFETCH(bool, hit);
+    App app({{"volume", "60"}});
+    MainWindow *w = app.open();
+    if (windowed)
+        w->shownormal();
+    w->enterMiniMode();
+    w->trackLength = 120;
+    const int screenY = w->geometry().top() + y;
+
+    // Position bar, 120 wide at x = 0: the window point 60 shows at screen
+    // x 80 once the window has moved 20 to the right.
+    stylus(w, QEvent::MouseButtonPress, QPoint(60, y), QPoint(60, screenY));
+    stylus(w, QEvent::MouseMove, QPoint(60, y), QPoint(80, screenY));
+    QCOMPARE(w->geometry().left(), 20);
+    QCOMPARE(w->seekPending, hit);
+    if (hit)
+        QCOMPARE(w->seekTarget, 80);
+    stylus(w, QEvent::MouseButtonRelease, QPoint(60, y), QPoint(80, screenY));
+    w->seekTimer->stop();
+
+    // Volume bar from x = 158: the window point 188 at screen x 200 gives
+    // (200 - 158) * 2 - 20 = 64.
+    stylus(w, QEvent::MouseButtonPress, QPoint(188, y), QPoint(208, screenY));
+    stylus(w, QEvent::MouseMove, QPoint(188, y), QPoint(200, screenY));
+    QCOMPARE(w->geometry().left(), 12);
+    QCOMPARE(storedVolume(), hit ? 64 : 60);
+    const QImage shot = w->grab().toImage();
+    // The knob, 10 wide, is drawn at screen x - 12 in window coordinates;
+    // the stored volume had it at 186.
+    const int barY = y - 4;
+    QCOMPARE(shot.pixelColor(197, barY) == testskin::colorOf("play_position_0.png"), hit);
+    stylus(w, QEvent::MouseButtonRelease, QPoint(188, y), QPoint(200, screenY));
 }
 
 QTEST_MAIN(TestTouch)
