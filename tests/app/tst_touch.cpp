@@ -122,6 +122,7 @@ private slots:
     void menuPlacementThresholds_data();
     void menuPlacementThresholds();
     void openButtonInTopBarWhenWindowed();
+    void muteTwice_data();
     void muteTwice();
     void positionDragSeeksOnceAtRest();
     void positionBarBounds_data();
@@ -274,6 +275,8 @@ void TestTouch::pressAndUpImages_data()
                                        << "prev_up.png" << QPoint(3, 257);
     QTest::newRow("windowed playlist") << Mode::Windowed << QPoint(170, 264) << "pl_dn.png"
                                        << "pl_up.png" << QPoint(163, 257);
+    QTest::newRow("windowed stop") << Mode::Windowed << QPoint(70, 264) << "stop_dn.png"
+                                   << "stop_up.png" << QPoint(67, 257);
     QTest::newRow("mini stop") << Mode::Mini << QPoint(80, 10) << "m_stop_dn.png"
                                << "m_background.png" << QPoint(80, 10);
     QTest::newRow("mini menu") << Mode::Mini << QPoint(10, 10) << "m_menu_dn.png"
@@ -308,7 +311,7 @@ void TestTouch::pressAndUpImages()
 
     // The stop release shows the play button as stopped.
     if (pressed == QLatin1String("stop_dn.png"))
-        QCOMPARE(shot.pixelColor(40, 310), testskin::colorOf("play_up.png"));
+        QCOMPARE(shot.pixelColor(40, 310 - w->belowBarShift()), testskin::colorOf("play_up.png"));
     if (pressed == QLatin1String("m_stop_dn.png"))
         QCOMPARE(shot.pixelColor(60, 10), testskin::colorOf("m_play_dn.png"));
 }
@@ -464,11 +467,22 @@ struct Playing
 
 } // namespace
 
+void TestTouch::muteTwice_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::newRow("full screen") << false;
+    // The button and its images 46 higher.
+    QTest::newRow("windowed") << true;
+}
+
 void TestTouch::muteTwice()
 {
+    QFETCH(bool, windowed);
     Playing p;
+    if (windowed)
+        p.w->shownormal();
     QVERIFY(p.start());
-    const QPoint mute(210, 310);
+    const QPoint mute(210, 310 - (windowed ? 46 : 0));
     tap(p.w, mute);
     QVERIFY(!p.w->soundOn);
     QCOMPARE(p.app.shot().pixelColor(mute), testskin::colorOf("sound_no.png"));
