@@ -88,6 +88,13 @@ void TestPhoneKeys::volumeSteps_data()
     QTest::newRow("not a number up") << "loud" << int(Qt::Key_F11) << false << "3";
     QTest::newRow("40 down, windowed") << "40" << int(Qt::Key_F12) << true << "37";
     QTest::newRow("40 up, windowed") << "40" << int(Qt::Key_F11) << true << "43";
+    // A stored value beyond the mixer's range is not walked back into it by
+    // steps that stay outside: the mixer never gets a value above 80 or
+    // below 0.
+    QTest::newRow("90 down") << "90" << int(Qt::Key_F12) << false << QString();
+    QTest::newRow("83 down") << "83" << int(Qt::Key_F12) << false << "80";
+    QTest::newRow("-5 up") << "-5" << int(Qt::Key_F11) << false << QString();
+    QTest::newRow("-3 up") << "-3" << int(Qt::Key_F11) << false << "0";
 }
 
 void TestPhoneKeys::volumeSteps()
