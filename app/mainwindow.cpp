@@ -9,6 +9,7 @@
 #include "lyrics/chistring.h"
 #include "panels/picview.h"
 #include "platform/QWallpaper.h"
+#include "platform/imagefile.h"
 #include "platform/ZMessageBox.h"
 #include "settings/keys.h"
 #include "sound/sound.h"
@@ -111,7 +112,7 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
 
         const QString wallpaper = appDir + "/" + icons + "/background.png";
         if (QFile::exists(wallpaper)) {
-            QPixmap pixmap(wallpaper);
+            const QPixmap pixmap = imagefile::readPixmap(wallpaper);
             QWallpaper::setAppWallpaperMode(1);
             QWallpaper::setAppWallpaper(pixmap);
         }
@@ -122,8 +123,8 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
 
         buildMenus(options);
 
-        rowIconIdle = QPixmap(appDir + "/" + skinDir + "/select_no.png");
-        rowIconPlaying = QPixmap(appDir + "/" + skinDir + "/select_ok.png");
+        rowIconIdle = imagefile::readPixmap(appDir + "/" + skinDir + "/select_no.png");
+        rowIconPlaying = imagefile::readPixmap(appDir + "/" + skinDir + "/select_ok.png");
 
         currentRow = 0;
         setUpPlayList(options);

@@ -1,6 +1,7 @@
 #include "app/skin.h"
 
 #include "settings/config.h"
+#include "platform/imagefile.h"
 #include "settings/keys.h"
 
 #include <QFile>
@@ -95,18 +96,18 @@ void Images::setFolder(const QString &folder)
 const QPixmap &Images::pixmap(const QString &name)
 {
     if (!s_holding) {
-        m_scratch = QPixmap(path(name));
+        m_scratch = imagefile::readPixmap(path(name));
         return m_scratch;
     }
     auto it = m_cache.find(name);
     if (it == m_cache.end())
-        it = m_cache.insert(name, QPixmap(path(name)));
+        it = m_cache.insert(name, imagefile::readPixmap(path(name)));
     return *it;
 }
 
 static QBitmap loadMask(const QString &path)
 {
-    QImage image(path);
+    QImage image = imagefile::readImage(path);
     if (image.isNull())
         return QBitmap();
     if (image.hasAlphaChannel()) {

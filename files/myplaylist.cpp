@@ -1,13 +1,60 @@
 #include "files/myplaylist.h"
 
 #include "files/folderlisting.h"
+#include "platform/imagefile.h"
 #include "settings/keys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QFileInfo>
 #include <QPixmap>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Replaces the file's contents as a whole: the bytes go to a file beside it
+// that is then renamed over it, so a reader (the audio player) sees either
+// the old list or the new one, never part of one. The list is made afresh
+// at every listing, so it is not forced to the disk: waiting for that costs
+// milliseconds at every start. A link is followed and replaced at its
+// target; the file keeps its permissions, a new one gets the usual ones.
+bool replaceFile(const QString &file, const QByteArray &bytes)
+{
+    QFileInfo existing(file);
+    for (int depth = 0; depth < 128 && existing.isSymLink(); ++depth)
+        existing.setFile(existing.symLinkTarget());
+    if (existing.isDir() || (existing.exists() && !existing.isWritable()))
+        return false;
+    const QByteArray target = QFile::encodeName(existing.filePath());
+    const QByteArray temp = target + '.' + QByteArray::number(qint64(getpid())) + ".new";
+
+    int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.constData()) == 0)
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat old;
+    bool ok = ::stat(target.constData(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+} // namespace
 
 MyPlayList::MyPlayList(const QString &filter, QWidget *parent, const char *name)
     : FolderList(filter, parent, name), appDir(QDir::currentPath())
@@ -33,7 +80,7 @@ void MyPlayList::setDir(const QString &path)
 
     clear();
     entries = listing.files;
-    const QPixmap pixmap(appDir + "/" + iconDir + "/select_no.png");
+    const QPixmap pixmap = imagefile::readPixmap(appDir + "/" + iconDir + "/select_no.png");
     const QIcon icon = pixmap.isNull() ? QIcon() : QIcon(pixmap);
     appendRows(entries, icon);
     finishListing(listing.canonicalPath);
@@ -54,12 +101,5 @@ bool MyPlayList::savePlayList(const QString &folder, const QString &file) const
         text += path.toUtf8();
         text += '\n';
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(text) != text.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return replaceFile(file, text);
 }
