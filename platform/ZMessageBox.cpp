@@ -87,6 +87,11 @@ ZMessageBox::ZMessageBox(QWidget *parent, const QPixmap &icon, const QString &te
 void ZMessageBox::placeOnScreen()
 {
     adjustSize();
+    // adjustSize wraps the text at the width the text would like, which can
+    // be wider than the box: at the box's own width it needs more lines, and
+    // without them the last lines were cut off.
+    if (layout() && layout()->hasHeightForWidth())
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
     QScreen *s = QGuiApplication::primaryScreen();
     const QRect screen = s ? s->geometry() : QRect(0, 0, 240, 320);
     QRect r(QPoint(), size());

@@ -124,6 +124,35 @@ private slots:
         QCOMPARE(shownText, QString("<b>V3.0</b>"));
     }
 
+    // A long text wraps onto more lines than its natural width suggests: the
+    // box must still be tall enough to show its last line.
+    void messageBoxShowsTheWholeText()
+    {
+        QSize labelSize;
+        int wanted = 0;
+        whenBoxShows([&](QWidget *box) {
+            auto *label = box->findChild<QLabel *>("text");
+            labelSize = label->size();
+            wanted = label->heightForWidth(label->width());
+            box->findChild<QPushButton *>("button0")->click();
+        });
+        ZMessageBox::information(nullptr, QPixmap(),
+                                 "<font size=2><b>tunedeck V3.0</b><br>"
+                                 "Media player for 240x320 touch phones<br>"
+                                 "Made by the tunedeck developers<br>"
+                                 "Contact: the project's issue tracker<br>"
+                                 "<b>Lyrics: the tunedeck LRC reader</b><br>"
+                                 "<b>Default skin: the tunedeck painter</b><br>"
+                                 "Web: the tunedeck project page<br>"
+                                 "<font size=3>Copyright the tunedeck developers</font><br>"
+                                 "Made in the open<br>"
+                                 "2007/5</font>",
+                                 "Close", "Notes   ", QString(), 1);
+        QVERIFY2(labelSize.height() >= wanted,
+                 qPrintable(QString("label %1 x %2, text needs %3").arg(labelSize.width())
+                                .arg(labelSize.height()).arg(wanted)));
+    }
+
     void timerMessageClosesByItself()
     {
         QCOMPARE(ZMessageBox::timerDuration(2), 2000);
