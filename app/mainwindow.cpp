@@ -112,9 +112,8 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
 
         const QString wallpaper = appDir + "/" + icons + "/background.png";
         if (QFile::exists(wallpaper)) {
-            const QPixmap pixmap = imagefile::readPixmap(wallpaper);
             QWallpaper::setAppWallpaperMode(1);
-            QWallpaper::setAppWallpaper(pixmap);
+            QWallpaper::setAppWallpaperFile(wallpaper);
         }
 
         skinDir = skin::resolveDir(appDir, icons);

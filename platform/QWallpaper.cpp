@@ -1,11 +1,14 @@
 #include "platform/QWallpaper.h"
 
+#include "platform/imagefile.h"
+
 namespace {
 
 struct Wallpaper
 {
     int mode = 0;
     QPixmap pixmap;
+    QString pendingFile;   // read into pixmap at the first use
 };
 
 Wallpaper &wallpaper()
@@ -29,9 +32,21 @@ int QWallpaper::appWallpaperMode()
 void QWallpaper::setAppWallpaper(const QPixmap &pixmap)
 {
     wallpaper().pixmap = pixmap;
+    wallpaper().pendingFile.clear();
+}
+
+void QWallpaper::setAppWallpaperFile(const QString &path)
+{
+    wallpaper().pixmap = QPixmap();
+    wallpaper().pendingFile = path;
 }
 
 QPixmap QWallpaper::appWallpaper()
 {
-    return wallpaper().pixmap;
+    Wallpaper &w = wallpaper();
+    if (!w.pendingFile.isEmpty()) {
+        w.pixmap = imagefile::readPixmap(w.pendingFile);
+        w.pendingFile.clear();
+    }
+    return w.pixmap;
 }

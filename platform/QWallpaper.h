@@ -10,5 +10,8 @@ public:
     static void setAppWallpaperMode(int mode);
     static int appWallpaperMode();
     static void setAppWallpaper(const QPixmap &pixmap);
+    // The picture in the file, read when it is first asked for and then
+    // held: the start-up does not wait for a picture no page shows yet.
+    static void setAppWallpaperFile(const QString &path);
     static QPixmap appWallpaper();
 };
