@@ -81,8 +81,9 @@ QString MYLOCK::picturePath()
 {
     const OptionConfig options;
     const QString skin = readKey(options, Keys::Icons);
-    // No skin stored: no picture (rather than "/iphone.png" at the root).
-    return skin.isEmpty() ? QString() : skin + "/iphone.png";
+    // No skin stored: the main window then shows the default skin, and so
+    // does the cover (rather than "/iphone.png" at the root).
+    return (skin.isEmpty() ? QString::fromLatin1(Keys::DefaultSkin) : skin) + "/iphone.png";
 }
 
 QPoint MYLOCK::pictureOrigin(const QSize &picture)

@@ -51,6 +51,7 @@ private slots:
     void pictureCentred();
     void noPicture_data();
     void noPicture();
+    void defaultSkinWhenNoneStored();
 };
 
 void TestMyLock::buttons()
@@ -175,7 +176,7 @@ void TestMyLock::pictureCentred()
 void TestMyLock::noPicture_data()
 {
     QTest::addColumn<QString>("skin");
-    QTest::newRow("no skin stored") << QString();
+    QTest::newRow("no skin stored, no default picture") << QString();
     QTest::newRow("skin without the picture") << QString("skins/empty");
 }
 
@@ -191,6 +192,20 @@ void TestMyLock::noPicture()
     for (QPoint p : {QPoint(120, 160), QPoint(0, 0), QPoint(239, 200)})
         QCOMPARE(img.pixelColor(p), Blue);
     QCOMPARE(img.pixelColor(30, 305), lock.backButton()->grab().toImage().pixelColor(30, 15));
+}
+
+// With no skin stored the main window uses the default skin: the cover
+// shows its picture.
+void TestMyLock::defaultSkinWhenNoneStored()
+{
+    TempAppDir app;
+    QDir().mkpath(Keys::DefaultSkin);
+    QImage img(QSize(100, 50), QImage::Format_RGB32);
+    img.fill(Picture);
+    QVERIFY(img.save(QString::fromLatin1(Keys::DefaultSkin) + "/iphone.png"));
+    MYLOCK lock(nullptr);
+    lock.resize(240, 320);
+    QCOMPARE(lock.grab().toImage().pixelColor(120, 160), Picture);
 }
 
 QTEST_MAIN(TestMyLock)
