@@ -14,7 +14,8 @@ public:
     explicit FileBrowser(const QString &filter, QWidget *parent = nullptr,
                          const char *name = nullptr);
 
-    // A folder that cannot be read leaves the rows and currentDir as they
-    // were; pickedFile is kept either way.
+    // A folder that cannot be read leaves the rows, currentDir and
+    // pickedFile as they were; a new listing leaves no file picked until a
+    // row is highlighted.
     void setDir(const QString &path) override;
 };
