@@ -5,6 +5,8 @@
 
 #include "files/myplaylist.h"
 
+#include "common/testutil.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,9 +45,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir appDir;
-    QDir::setCurrent(appDir.path());
-    QDir().mkpath(".xmms");
+    testutil::TempAppDir appDir;
     QDir().mkpath("skins/default");
     QPixmap icon(16, 16);
     icon.fill(Qt::green);

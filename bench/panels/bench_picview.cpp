@@ -5,6 +5,8 @@
 #include "panels/picview.h"
 #include "settings/keys.h"
 
+#include "common/testutil.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,9 +20,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir appDir;
-    QDir::setCurrent(appDir.path());
-    QDir().mkpath(".xmms");
+    testutil::TempAppDir appDir;
     QDir().mkpath("skins/default");
     const struct { const char *name; QSize size; } images[] = {
         {"EQ.png", {234, 120}}, {"EQpos.png", {11, 7}}, {"eqcontr.png", {13, 65}}};
