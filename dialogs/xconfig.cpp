@@ -34,6 +34,7 @@ struct Control
     int x, y, w, h;
     const char *key;
     Slot clicked;
+    bool checkedWhenMissing = false;   // a box whose key is missing
 };
 
 const Control controls[] = {
@@ -77,6 +78,10 @@ const Control controls[] = {
     {Kind::Check,  "Audio up for fast retreat", 4, 700, 220, 20, Keys::LRfwd.name, nullptr},
     {Kind::Button, "Skin    ",        140, 725, 80,  25, nullptr, &ConfigWidget::openbutskins},
     {Kind::Button, "OpenDeck  ",      4,   725, 80,  25, nullptr, &ConfigWidget::openbutdeck},
+    {Kind::Label,  "Player    ",      4,   755, 220, 20, nullptr, nullptr},
+    {Kind::Check,  "Equalizer",       4,   780, 220, 20, Keys::EqualizerOn.name, nullptr, Keys::EqualizerOn.deflt},
+    {Kind::Check,  "Titles",          4,   805, 220, 20, Keys::Titles.name, nullptr, Keys::Titles.deflt},
+    {Kind::Check,  "Resume",          4,   830, 220, 20, Keys::Resume.name, nullptr, Keys::Resume.deflt},
 };
 
 // What the middle soft key writes, in this order: the fields as text, the
@@ -96,6 +101,7 @@ const Saved saveOrder[] = {
     {Keys::Framedrop.name, true},  {Keys::Supercpu.name, true},  {Keys::Autosync.name, true},
     {Keys::Bscrollbarmode.name, true}, {Keys::LRfwd.name, true},
     {Keys::AutosyncN.name, false}, {Keys::Sltfwd.name, true},
+    {Keys::EqualizerOn.name, true}, {Keys::Titles.name, true},   {Keys::Resume.name, true},
 };
 
 // The two installs from the memory card.
@@ -180,8 +186,7 @@ ConfigWidget::ConfigWidget(QWidget *parent, const char *name, Qt::WindowFlags f)
             break;
         case Kind::Check: {
             auto *box = new QCheckBox(ChineseAndEnglish(c.text), page);
-            // Every box of the page is off when its key is missing.
-            box->setChecked(cfg.readBoolEntry(c.key, false));
+            box->setChecked(cfg.readBoolEntry(c.key, c.checkedWhenMissing));
             w = box;
             break;
         }

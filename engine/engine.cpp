@@ -104,7 +104,7 @@ bool Engine::play(const QString &path)
 {
     m_playbackBegan = false;
     const OptionConfig config;
-    const EngineOptions opt = EngineOptions::read(config);
+    EngineOptions opt = EngineOptions::read(config);
 
     if (isRunning()) {
         tdlog::write(QStringLiteral("Engine::play(): Already running. Closing previous instance"));
@@ -135,6 +135,10 @@ bool Engine::play(const QString &path)
     ::signal(SIGPIPE, SIG_IGN);
 
     const Route route = chooseRoute(path, video, opt);
+    if (route != Route::Xmms) {
+        for (const ArgumentSource &source : m_argumentSources)
+            opt.added << source(route, path);
+    }
     QString windowId;
     if (route == Route::Video && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // On an X display the player draws into the surface's own window,

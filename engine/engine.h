@@ -2,12 +2,16 @@
 // The player engine: starts one external player per item as a child process,
 // writes slave commands to its standard input and reads its console output.
 
+#include <functional>
+#include <vector>
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <sys/types.h>
 
+#include "engine/engineargs.h"
 #include "engine/engineparser.h"
 
 class QSocketNotifier;
@@ -68,6 +72,13 @@ public:
     // any that are still being ended).
     int livePlayers() const { return m_ending.size() + (m_childLive ? 1 : 0); }
 
+    // Something of the program that adds options to the player's command
+    // line (the sound route, resuming): asked at every start, in the order
+    // the sources were added; what they return goes just before the path
+    // (before "-shuffle" and "-playlist" for a play-list file).
+    using ArgumentSource = std::function<QStringList(Route route, const QString &path)>;
+    void addArgumentSource(ArgumentSource source) { m_argumentSources.push_back(std::move(source)); }
+
     // The calls the engine makes into the mixer and the phone; the real ones
     // unless a test records them.
     struct Hooks
@@ -127,4 +138,5 @@ private:
     bool m_lengthRequest = false;
     EngineParser m_parser;
     QList<Ending> m_ending;
+    std::vector<ArgumentSource> m_argumentSources;
 };

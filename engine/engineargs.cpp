@@ -63,6 +63,10 @@ const ArgRow audioRows[] = {
     {{"-af", "karaoke=1"}, OPTION(karaoke), nullptr},
     {{"-af", "resample=11025:0:1,volume=10"}, isWma, nullptr},
     {{"-loop", "0"}, OPTION(loop), nullptr},
+};
+
+// The play-list options stand last, right before the path.
+const ArgRow playlistRows[] = {
     {{"-shuffle"}, isShuffledPlaylist, nullptr},
     {{"-playlist"}, isPlaylist, nullptr},
 };
@@ -177,9 +181,12 @@ QStringList playerArguments(Route route, const QString &path, const EngineOption
         break;
     case Route::Audio:
         addRows(out, audioRows, c);
+        out << opt.added;
+        addRows(out, playlistRows, c);
         break;
     case Route::Video:
         addRows(out, videoRows, c);
+        out << opt.added;
         if (!windowId.isEmpty())
             out << QStringLiteral("-wid") << windowId;
         break;

@@ -31,6 +31,10 @@ struct EngineOptions
     QString brightness;
     QString contrast;
     QString saturation;
+    // Options the program adds to the specified ones (sound, resuming):
+    // they go just before the path, or for a play-list file before
+    // "-shuffle" and "-playlist". The external audio player gets none.
+    QStringList added;
 
     // Reads the options from a store whose group "OPTION" is selected.
     static EngineOptions read(const Config &option);

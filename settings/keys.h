@@ -60,6 +60,11 @@ inline constexpr Bool Autosync{"autosync", false};
 inline constexpr Text AutosyncN{"autosyncN"};
 inline constexpr Bool Sltfwd{"sltfwd", false};
 inline constexpr Bool LRfwd{"LRfwd", false};
+// Added to the player: the equalizer heard through the player's filter,
+// play-list rows titled from the songs' tags, resuming where the user was.
+inline constexpr Bool EqualizerOn{"Equalizer", true};
+inline constexpr Bool Titles{"Titles", false};
+inline constexpr Bool Resume{"Resume", true};
 inline constexpr Int Fontsize{"Fontsize", -1};
 inline constexpr Int Clength{"Clength", -1};
 inline constexpr Int TColorR{"TColorR", 0};

@@ -34,7 +34,10 @@ namespace {
 const QStringList textKeys = {"PATH", "PLIST1", "PLIST2", "PLIST3", "PLIST4", "Icons", "Fontsize",
                               "BColorR", "BColorG", "BColorB", "TColorR", "TColorG", "TColorB",
                               "Clength", "autosyncN"};
-const QStringList boolKeys = {"framedrop", "supercpu", "autosync", "sltfwd", "Bscrollbarmode", "LRfwd"};
+const QStringList boolKeys = {"framedrop", "supercpu", "autosync", "sltfwd", "Bscrollbarmode", "LRfwd",
+                               "Equalizer", "Titles", "Resume"};
+// Boxes that are on while their key is missing.
+const QStringList onWhenMissing = {"Equalizer", "Resume"};
 
 // The settings as they stand in the file on disk (read past every cache).
 Values storedOptions(const QString &appDir)
@@ -171,6 +174,8 @@ void TestConfigWidget::layout_data()
         {"Remote Control", 4, 650, 150, 20}, {"PlaylistScrollbar", 4, 675, 150, 20},
         {"Audio up for fast retreat", 4, 700, 220, 20},
         {"Skin    ", 140, 725, 80, 25}, {"OpenDeck  ", 4, 725, 80, 25},
+        {"Player    ", 4, 755, 220, 20},
+        {"Equalizer", 4, 780, 220, 20}, {"Titles", 4, 805, 220, 20}, {"Resume", 4, 830, 220, 20},
     };
     int i = 0;
     for (const Row &r : rows) {
@@ -187,7 +192,7 @@ void TestConfigWidget::layout()
     QPointer<ConfigWidget> page = openPage();
     const QList<QWidget *> controls = page->scrollView()->viewport()->findChildren<QWidget *>(
         QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 40);
+    QCOMPARE(controls.size(), 44);
     QWidget *w = controls.at(index);
     QString shown;
     if (auto *l = qobject_cast<QLabel *>(w))
@@ -213,8 +218,8 @@ void TestConfigWidget::fillAndSave_data()
         emptySaved.insert(k, "");
     }
     for (const QString &k : boolKeys) {
-        emptyShown.insert(k, "off");
-        emptySaved.insert(k, "0");
+        emptyShown.insert(k, onWhenMissing.contains(k) ? "on" : "off");
+        emptySaved.insert(k, onWhenMissing.contains(k) ? "1" : "0");
     }
     QTest::newRow("empty file") << QByteArray() << emptyShown << emptySaved;
     QTest::newRow("no group") << QByteArray("[OTHER]\nPATH = /x\n") << emptyShown << emptySaved;
@@ -222,14 +227,16 @@ void TestConfigWidget::fillAndSave_data()
     Values shown = emptyShown, saved = emptySaved;
     const QByteArray file = "[OPTION]\nPATH = /mmc/mmca1/music\nPLIST3 = /diska/p3\nIcons = skins/blue\n"
                             "Fontsize = big\nTColorG = 255\nautosyncN = 30\nframedrop = 1\nLRfwd = 1\n"
-                            "sltfwd = true\nvolume = 40\n";
+                            "sltfwd = true\nvolume = 40\nTitles = 1\nResume = 0\n";
     for (auto kv : {std::pair<QString, QString>{"PATH", "/mmc/mmca1/music"}, {"PLIST3", "/diska/p3"},
                     {"Icons", "skins/blue"}, {"Fontsize", "big"}, {"TColorG", "255"}, {"autosyncN", "30"}}) {
         shown[kv.first] = kv.second;
         saved[kv.first] = kv.second;
     }
-    shown["framedrop"] = shown["LRfwd"] = "on";
-    saved["framedrop"] = saved["LRfwd"] = "1";
+    shown["framedrop"] = shown["LRfwd"] = shown["Titles"] = "on";
+    saved["framedrop"] = saved["LRfwd"] = saved["Titles"] = "1";
+    shown["Resume"] = "off";
+    saved["Resume"] = "0";
     // "true" is not a true value in these files.
     QTest::newRow("stored values") << file << shown << saved;
 }
