@@ -1,0 +1,184 @@
+#include "lyrics/textdecode.h"
+
+#include <QTextCodec>
+
+#include <uchardet/uchardet.h>
+
+#include <cstring>
+#include <memory>
+
+namespace textdecode {
+
+namespace {
+
+struct Mark
+{
+    const char *bytes;
+    int length;
+    const char *encoding;
+};
+
+// UTF-32 marks are not looked for: "FF FE 00 00" is read as UTF-16 LE,
+// whose first character is then a NUL, as other readers do.
+const Mark marks[] = {
+    {"\xEF\xBB\xBF", 3, "UTF-8"},
+    {"\xFF\xFE", 2, "UTF-16LE"},
+    {"\xFE\xFF", 2, "UTF-16BE"},
+};
+
+const Mark *markOf(const QByteArray &bytes)
+{
+    for (const Mark &m : marks) {
+        if (bytes.size() >= m.length && std::memcmp(bytes.constData(), m.bytes, size_t(m.length)) == 0)
+            return &m;
+    }
+    return nullptr;
+}
+
+// Code pages of more than one byte a character: a detector's answer among
+// these is taken as it stands.
+bool isMultiByte(const QByteArray &name)
+{
+    for (const char *m : {"GB18030", "BIG5", "EUC-TW", "EUC-JP", "SHIFT_JIS", "EUC-KR", "UHC",
+                          "ISO-2022", "HZ-GB-2312", "UTF-"}) {
+        if (name.startsWith(m))
+            return true;
+    }
+    return false;
+}
+
+// Every byte above 0x7F stands in a pair the fallback code page knows: for
+// GB18030 the common GB2312 rows (lead A1..F7, trail A1..FE), for Big5 a
+// lead A1..F9 with a trail 40..7E or A1..FE. Western text rarely passes the
+// GB2312 test, since its accented letters stand between plain ones.
+bool plausibleIn(const QByteArray &bytes, Fallback fallback)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool any = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] < 0x80)
+            continue;
+        if (i + 1 >= n)
+            return false;
+        const unsigned lead = p[i], trail = p[i + 1];
+        const bool ok = fallback == Fallback::Gb18030
+            ? lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE
+            : lead >= 0xA1 && lead <= 0xF9
+                  && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+        if (!ok)
+            return false;
+        any = true;
+        ++i;
+    }
+    return any;
+}
+
+QByteArray fallbackName(Fallback fallback)
+{
+    return fallback == Fallback::Big5 ? QByteArrayLiteral("BIG5") : QByteArrayLiteral("GB18030");
+}
+
+QByteArray detectorChoice(const QByteArray &head)
+{
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> ud(uchardet_new(),
+                                                                               uchardet_delete);
+    if (!ud)
+        return QByteArray();
+    if (uchardet_handle_data(ud.get(), head.constData(), size_t(head.size())) != 0)
+        return QByteArray();
+    uchardet_data_end(ud.get());
+    const char *name = uchardet_get_charset(ud.get());
+    return name ? QByteArray(name).toUpper() : QByteArray();
+}
+
+} // namespace
+
+bool isValidUtf8(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned min;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + extra >= size)
+            return false;
+        unsigned cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned t = p[i + k];
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+int byteOrderMarkLength(const QByteArray &bytes)
+{
+    const Mark *m = markOf(bytes);
+    return m ? m->length : 0;
+}
+
+QByteArray detect(const QByteArray &bytes, Fallback fallback)
+{
+    if (const Mark *m = markOf(bytes))
+        return QByteArray(m->encoding);
+    if (isValidUtf8(bytes.constData(), bytes.size()))
+        return QByteArrayLiteral("UTF-8");
+    const QByteArray head = bytes.left(DetectLimit);
+    const QByteArray choice = detectorChoice(head);
+    if (choice.isEmpty() || choice == "ASCII" || choice.startsWith("UTF-"))
+        return fallbackName(fallback);   // unsure, or an answer the bytes refuted
+    if (choice == "ISO-8859-1")
+        return QByteArrayLiteral("WINDOWS-1252");
+    if (!isMultiByte(choice) && plausibleIn(head, fallback))
+        return fallbackName(fallback);
+    if (!QTextCodec::codecForName(choice))
+        return fallbackName(fallback);
+    return choice;
+}
+
+QString decodeAs(const QByteArray &bytes, const QByteArray &encoding)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    if (!codec)
+        return QString::fromLatin1(bytes);
+    const Mark *m = markOf(bytes);
+    const int skip = m && QByteArray(m->encoding) == encoding ? m->length : 0;
+    // The mark is dropped here and the codec told to look for none, so a
+    // second mark is kept as the text's own character.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(bytes.constData() + skip, int(bytes.size() - skip), &state);
+}
+
+QString decode(const QByteArray &bytes, Fallback fallback, QByteArray *encoding)
+{
+    const QByteArray chosen = detect(bytes, fallback);
+    if (encoding)
+        *encoding = chosen;
+    return decodeAs(bytes, chosen);
+}
+
+} // namespace textdecode

@@ -1,0 +1,93 @@
+// A song's own tags: title, artist and lyrics written and read back for the
+// formats people have.
+
+#include "files/songtags.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSongTags : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void unreadable();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSongTags::initTestCase()
+{
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("needs ffmpeg to make the test songs (tools/setup.sh installs it)");
+}
+
+void TestSongTags::roundTrip_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("timed");
+    QTest::newRow("mp3, SYLT") << "mp3" << true;
+    QTest::newRow("mp3, USLT") << "mp3" << false;
+    QTest::newRow("ogg, LYRICS") << "ogg" << false;
+    QTest::newRow("m4a, lyr") << "m4a" << false;
+    QTest::newRow("flac, LYRICS") << "flac" << false;
+}
+
+void TestSongTags::roundTrip()
+{
+    QFETCH(QString, extension);
+    QFETCH(bool, timed);
+    const QString path = m_dir.filePath(QString("song-%1-%2.%3").arg(QTest::currentDataTag()).remove(' ').remove(',').arg(timed).arg(extension));
+    const QStringList codec = extension == "ogg" ? QStringList{"-c:a", "libvorbis"}
+                            : extension == "m4a" ? QStringList{"-c:a", "aac"}
+                                                 : QStringList{};
+    QCOMPARE(QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
+                                                     "sine=frequency=440:duration=1"} + codec + QStringList{path}),
+             0);
+
+    songtags::Tags tags;
+    tags.title = QString::fromUtf8("\xe6\x9c\x88\xe4\xba\xae Moon");
+    tags.artist = "Someone";
+    if (timed)
+        tags.timedLyrics = {{0.5, "first"}, {1.25, QString::fromUtf8("\xe7\xac\xac\xe4\xba\x8c")}};
+    else
+        tags.lyrics = "[00:00.50]first\n[00:01.25]second\n";
+    QVERIFY(songtags::write(path, tags));
+
+    const songtags::Tags back = songtags::read(path);
+    QCOMPARE(back.title, tags.title);
+    QCOMPARE(back.artist, tags.artist);
+    QCOMPARE(songtags::displayName(back), "Someone - " + tags.title);
+    QCOMPARE(back.lyrics, tags.lyrics);
+    QCOMPARE(back.timedLyrics.size(), tags.timedLyrics.size());
+    for (int i = 0; i < back.timedLyrics.size(); ++i) {
+        QCOMPARE(back.timedLyrics[i].seconds, tags.timedLyrics[i].seconds);
+        QCOMPARE(back.timedLyrics[i].text, tags.timedLyrics[i].text);
+    }
+    QVERIFY(songtags::read(path, false).lyrics.isEmpty());
+}
+
+void TestSongTags::unreadable()
+{
+    // Missing, a folder, a FIFO and a file that is no song give empty tags
+    // without blocking.
+    const QString fifo = m_dir.filePath("fifo.mp3");
+    QCOMPARE(QProcess::execute("mkfifo", {fifo}), 0);
+    QFile text(m_dir.filePath("text.mp3"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a song");
+    text.close();
+    for (const QString &p : {m_dir.filePath("missing.mp3"), m_dir.path(), fifo, text.fileName()}) {
+        const songtags::Tags t = songtags::read(p);
+        QVERIFY2(t.title.isEmpty() && !t.hasLyrics(), qPrintable(p));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSongTags)
+#include "tst_songtags.moc"
