@@ -67,7 +67,9 @@ bool headerRead(int status)
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
 }
 
-bool unpackAll(struct archive *in, struct archive *out, qint64 maxBytes,
+// prefix: empty when the current folder is the one to unpack into, else that
+// folder followed by '/', put before every name.
+bool unpackAll(struct archive *in, struct archive *out, const QByteArray &prefix, qint64 maxBytes,
                const std::function<void(int)> &done, QString *error)
 {
     qint64 written = 0;
@@ -82,6 +84,16 @@ bool unpackAll(struct archive *in, struct archive *out, qint64 maxBytes,
             return false;
         }
         const QByteArray name = archive_entry_pathname(e);
+        if (!prefix.isEmpty()) {
+            const QByteArray link = archive_entry_hardlink(e);
+            if (name.startsWith('/') || link.startsWith('/')) {
+                *error = QStringLiteral("cannot unpack \"%1\": absolute name").arg(QString::fromLocal8Bit(name));
+                return false;
+            }
+            archive_entry_set_pathname(e, (prefix + name).constData());
+            if (!link.isEmpty())
+                archive_entry_set_hardlink(e, (prefix + link).constData());
+        }
         if (!headerRead(archive_write_header(out, e))) {
             *error = QStringLiteral("cannot unpack \"%1\": %2").arg(QString::fromLocal8Bit(name), why(out, "refused"));
             return false;
@@ -147,24 +159,32 @@ bool readMembers(const QString &path, const std::function<bool(const Member &)> 
 bool extract(const QString &path, const QString &dir, qint64 maxBytes,
              const std::function<void(int membersDone)> &done, QString *error)
 {
-    // The library unpacks relative to the current folder, and refuses
-    // absolute names. The current folder belongs to the whole process (the
-    // player is started from it), so the unpacking runs on a thread of its
-    // own that stops sharing it before changing into dir.
+    // The library unpacks relative to the current folder. That folder
+    // belongs to the whole process (the player is started from it), so the
+    // unpacking runs on a thread of its own that stops sharing it before
+    // changing into dir. Where the system does not let a thread do that (a
+    // container may forbid it), every name gets dir put before it instead,
+    // and absolute names are refused here rather than by the library.
     bool ok = false;
     std::thread worker([&] {
-        if (unshare(CLONE_FS) != 0 || chdir(QFile::encodeName(dir).constData()) != 0) {
-            *error = QStringLiteral("cannot enter the staging folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
+        QByteArray prefix;
+        int flags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
+        if (unshare(CLONE_FS) == 0) {
+            if (chdir(QFile::encodeName(dir).constData()) != 0) {
+                *error = QStringLiteral("cannot enter the staging folder: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                return;
+            }
+            flags |= ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+        } else {
+            prefix = QFile::encodeName(dir) + '/';
         }
         const Reader in = openArchive(path, error);
         if (!in)
             return;
         Writer out(archive_write_disk_new());
-        archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                                      | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                                      | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
-        ok = unpackAll(in.get(), out.get(), maxBytes, done, error);
+        archive_write_disk_set_options(out.get(), flags);
+        ok = unpackAll(in.get(), out.get(), prefix, maxBytes, done, error);
         // Closing sets the modes of the folders, still relative to dir.
         if (archive_write_close(out.get()) != ARCHIVE_OK && ok) {
             *error = why(out.get(), "cannot finish unpacking");

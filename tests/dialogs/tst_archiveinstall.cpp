@@ -11,9 +11,13 @@
 
 #include <functional>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,6 +112,20 @@ int unprivileged(const QString &tree, const std::function<int()> &job)
     });
 }
 
+// Makes unshare() fail in this process from now on, as a container's
+// system-call filter does.
+bool forbidUnshare()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unshare, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog{sizeof(filter) / sizeof(filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
 // Where a path really leads, links followed; empty when nowhere.
 QString resolved(const QString &path)
 {
@@ -135,6 +153,8 @@ private slots:
     void members();
     void refusals_data();
     void refusals();
+    void unpacking_data();
+    void unpacking();
 
     void hostileArchives_data();
     void hostileArchives();
@@ -310,6 +330,65 @@ void TestArchiveInstall::refusals()
         QVERIFY2(why.isEmpty(), qPrintable(why));
     else
         QVERIFY2(why.contains(refused), qPrintable(why));
+}
+
+void TestArchiveInstall::unpacking_data()
+{
+    // The unpacking step on its own holds even without the member checks,
+    // in a thread of its own folder or, where the system forbids that, with
+    // the staging folder put before every name.
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("ownFolder");
+    QTest::addColumn<bool>("unpacks");
+    const QList<Entry> honest{folder("blue/"), regular("blue/skins.conf", "[SKINS]\n"), softLink("blue/l", "skins.conf"),
+                              hardLink("blue/h", "blue/skins.conf")};
+    const QList<Entry> hostile[] = {
+        {regular("@OUT@/evil", "x")},
+        {regular("../outside/evil", "x")},
+        {softLink("l", "@OUT@"), regular("l/evil", "x")},
+        {hardLink("h", "@OUT@/victim")},
+        {hardLink("h", "../outside/victim")},
+    };
+    for (bool own : {true, false}) {
+        const char *how = own ? "own folder" : "prefixed";
+        QTest::addRow("honest, %s", how) << honest << own << true;
+        for (const QList<Entry> &h : hostile)
+            QTest::addRow("%s, %s", h.last().name.constData(), how) << h << own << false;
+    }
+}
+
+void TestArchiveInstall::unpacking()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, ownFolder);
+    QFETCH(bool, unpacks);
+    for (Entry &e : entries) {
+        e.name.replace("@OUT@", QFile::encodeName(outsideDir()));
+        e.data.replace("@OUT@", QFile::encodeName(outsideDir()));
+    }
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
+    const QString staging = appDir() + "/staging";
+    QVERIFY(QDir().mkpath(staging));
+    const auto outsideBefore = snapshot(outsideDir());
+    QCOMPARE(inChild([&] {
+                 if (!ownFolder && (!forbidUnshare() || unshare(CLONE_FS) == 0))
+                     return 99;
+                 const QString folder = QDir::currentPath();
+                 QString error;
+                 const bool ok = archivefile::extract(path, resolved(staging), 1 << 20, {}, &error);
+                 if (ok != unpacks || ok != error.isEmpty())
+                     return 1;
+                 // The process keeps its own current folder.
+                 return QDir::currentPath() == folder ? 0 : 2;
+             }),
+             0);
+    QCOMPARE(snapshot(outsideDir()), outsideBefore);
+    QCOMPARE(read(outsideDir() + "/victim"), QByteArray("precious"));
+    if (unpacks) {
+        QCOMPARE(read(staging + "/blue/h"), QByteArray("[SKINS]\n"));
+        QCOMPARE(QFileInfo(staging + "/blue/l").symLinkTarget(), resolved(staging + "/blue/skins.conf"));
+    }
 }
 
 void TestArchiveInstall::hostileArchives_data()
