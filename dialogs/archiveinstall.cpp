@@ -386,15 +386,21 @@ struct Done
 };
 
 // Takes back every step of the journal, latest first. A step that cannot be
-// taken back is named in the result and the rest still are; false then.
-bool undo(const QList<Done> &journal, const QByteArray &target, const QByteArray &backup, QString *failed)
+// taken back is named in *failed and the rest still are; false then, and
+// *kept tells whether a replaced file is still in the backup folder.
+bool undo(const QList<Done> &journal, const QByteArray &target, const QByteArray &backup, QString *failed, bool *kept)
 {
     QStringList left;
+    *kept = false;
     for (auto it = journal.crbegin(); it != journal.crend(); ++it) {
         const QByteArray dest = target + '/' + it->rel;
-        if ((it->madeDir && rmdir(dest.constData()) != 0)
-            || (it->placed && unlink(dest.constData()) != 0)
-            || (it->backedUp && rename((backup + '/' + it->rel).constData(), dest.constData()) != 0))
+        bool ok = !it->madeDir || rmdir(dest.constData()) == 0;
+        ok = ok && (!it->placed || unlink(dest.constData()) == 0);
+        if (ok && it->backedUp && rename((backup + '/' + it->rel).constData(), dest.constData()) != 0) {
+            ok = false;
+            *kept = true;
+        }
+        if (!ok)
             left.append(QStringLiteral("\"%1\" (%2)").arg(shown(it->rel), errnoText()));
     }
     *failed = left.join(QStringLiteral(", "));
@@ -508,10 +514,12 @@ Result placeTree(const QString &stagingDir, const QString &targetDir, const QStr
         if (!ok) {
             r.reason = QStringLiteral("cannot put \"%1\" in place: %2").arg(shown(s.rel), errnoText());
             QString failed;
-            if (!undo(journal, target, backup, &failed)) {
+            bool kept = false;
+            if (!undo(journal, target, backup, &failed, &kept)) {
                 r.incomplete = true;
-                r.reason += QStringLiteral("; could not take back %1; replaced files are kept in \"%2\"")
-                                .arg(failed, backupDir);
+                r.reason += QStringLiteral("; could not take back %1").arg(failed);
+                if (kept)
+                    r.reason += QStringLiteral("; replaced files are kept in \"%1\"").arg(backupDir);
             }
             return r;
         }

@@ -112,17 +112,17 @@ int unprivileged(const QString &tree, const std::function<int()> &job)
     });
 }
 
-// Makes unshare() fail in this process from now on, as a container's
-// system-call filter does.
-bool forbidUnshare()
+// Makes the given system calls fail with EPERM in this process from now on,
+// as a container's system-call filter does.
+bool forbid(std::initializer_list<int> calls)
 {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unshare, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog prog{sizeof(filter) / sizeof(filter[0]), filter};
+    QList<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (int nr : calls) {
+        filter.append(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1));
+        filter.append(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+    filter.append(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog prog{ushort(filter.size()), filter.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
 }
 
@@ -372,7 +372,7 @@ void TestArchiveInstall::unpacking()
     QVERIFY(QDir().mkpath(staging));
     const auto outsideBefore = snapshot(outsideDir());
     QCOMPARE(inChild([&] {
-                 if (!ownFolder && (!forbidUnshare() || unshare(CLONE_FS) == 0))
+                 if (!ownFolder && (!forbid({__NR_unshare}) || unshare(CLONE_FS) == 0))
                      return 99;
                  const QString folder = QDir::currentPath();
                  QString error;
@@ -659,16 +659,29 @@ void TestArchiveInstall::failedMoveIsUndone()
     // "a" and "b" are new, "tunedeck" replaces a file; the backup folder is
     // unusable, so the third step fails after two files were placed.
     const QString staging = m_base->path() + "/staging";
-    QVERIFY(write(staging + "/a", "A"));
-    QVERIFY(write(staging + "/b/c", "C"));
-    QVERIFY(write(staging + "/tunedeck", "new"));
+    const auto stage = [&] {
+        return write(staging + "/a", "A") && write(staging + "/b/c", "C") && write(staging + "/tunedeck", "new");
+    };
+    QVERIFY(stage());
     const QString badBackup = m_base->path() + "/not-a-folder";
     QVERIFY(write(badBackup, ""));
     const auto before = snapshot(appDir());
     const archive::Result r = archive::placeTree(staging, appDir(), badBackup);
     QVERIFY(!r.ok);
+    QVERIFY(!r.incomplete);
     QVERIFY2(r.reason.contains("tunedeck"), qPrintable(r.reason));
     QCOMPARE(snapshot(appDir()), before);
+
+    // When the undo itself fails, the result says so and names what stayed.
+    QVERIFY(stage());
+    QCOMPARE(inChild([&] {
+                 if (!forbid({__NR_unlink, __NR_unlinkat, __NR_rmdir}))
+                     return 99;
+                 const archive::Result half = archive::placeTree(staging, appDir(), badBackup);
+                 return !half.ok && half.incomplete && half.reason.contains("could not take back \"b/c\"")
+                         && half.reason.contains("\"a\"") ? 0 : 1;
+             }),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveInstall)
