@@ -178,6 +178,10 @@ void scanTree(const QByteArray &root, const QByteArray &rel, Scan *scan)
 {
     const QByteArray dirPath = rel.isEmpty() ? root : root + '/' + rel;
     DIR *d = opendir(dirPath.constData());
+    // An installed folder the player may not read (a file system's
+    // lost+found) holds nothing an install of ours put there.
+    if (!d && !scan->tidy && !rel.isEmpty() && errno == EACCES)
+        return;
     if (!d) {
         scan->error = QStringLiteral("cannot read the folder \"%1\"").arg(shown(rel));
         return;

@@ -167,6 +167,7 @@ private slots:
     void progressReachesTotal();
     void skinInstalls();
     void updateReplacesFiles();
+    void updateBesideAnUnreadableFolder();
     void failedUnpackChangesNothing();
     void failedMoveIsUndone();
 
@@ -611,6 +612,22 @@ void TestArchiveInstall::updateReplacesFiles()
     QCOMPARE(read(appDir() + "/mplayer"), QByteArray("own player"));
     QCOMPARE(read(outsideDir() + "/victim"), QByteArray("precious"));
     QVERIFY(QDir(appDir()).entryList({".tunedeck-install-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+void TestArchiveInstall::updateBesideAnUnreadableFolder()
+{
+    // A folder of the application folder that the player may not read (a
+    // file system's lost+found) does not stop an update.
+    const QString locked = appDir() + "/lost+found";
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    const QString path = archiveOf({regular("tunedeck", "new program")});
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(unprivileged(m_base->path(), [&] {
+                 const archive::Result r = archive::install(path, appDir());
+                 return r.ok && read(appDir() + "/tunedeck") == "new program" ? 0 : 1;
+             }),
+             0);
 }
 
 void TestArchiveInstall::failedUnpackChangesNothing()
