@@ -125,10 +125,10 @@ const Install installs[] = {
     // the player is started again.
     {archive::isUpdateArchive, "/", "Restart Applications?   ..", 3, 1, archive::UpdateLimits},
 };
+enum { SkinInstall, UpdateInstall };
 
 // The install's progress bar lies over the foot of the scrolling area.
 const int progressHeight = 20;
-enum { SkinInstall, UpdateInstall };
 
 // A folder field holds one path: it wraps at this width instead of growing.
 const int folderWrapWidth = 120;
@@ -223,8 +223,10 @@ ConfigWidget::ConfigWidget(QWidget *parent, const char *name, Qt::WindowFlags f)
 
 ConfigWidget::~ConfigWidget()
 {
-    if (m_install)
+    if (m_install) {
         m_install->wait();
+        delete m_install;
+    }
 }
 
 QWidget *ConfigWidget::field(const QString &key) const
