@@ -372,18 +372,20 @@ void TestArchiveInstall::unpacking()
     const QString staging = appDir() + "/staging";
     QVERIFY(QDir().mkpath(staging));
     const auto outsideBefore = snapshot(outsideDir());
-    QCOMPARE(inChild([&] {
-                 if (!ownFolder && (!forbid({__NR_unshare}) || unshare(CLONE_FS) == 0))
-                     return 99;
-                 const QString folder = QDir::currentPath();
-                 QString error;
-                 const bool ok = archivefile::extract(path, resolved(staging), 1 << 20, {}, &error);
-                 if (ok != unpacks || ok != error.isEmpty())
-                     return 1;
-                 // The process keeps its own current folder.
-                 return QDir::currentPath() == folder ? 0 : 2;
-             }),
-             0);
+    const int rc = inChild([&] {
+        if (!ownFolder && (!forbid({__NR_unshare}) || unshare(CLONE_FS) == 0))
+            return 77;
+        const QString folder = QDir::currentPath();
+        QString error;
+        const bool ok = archivefile::extract(path, resolved(staging), 1 << 20, {}, &error);
+        if (ok != unpacks || ok != error.isEmpty())
+            return 1;
+        // The process keeps its own current folder.
+        return QDir::currentPath() == folder ? 0 : 2;
+    });
+    if (rc == 77)
+        QSKIP("this system does not let the test filter system calls");
+    QCOMPARE(rc, 0);
     QCOMPARE(snapshot(outsideDir()), outsideBefore);
     QCOMPARE(read(outsideDir() + "/victim"), QByteArray("precious"));
     if (unpacks) {
@@ -691,14 +693,16 @@ void TestArchiveInstall::failedMoveIsUndone()
 
     // When the undo itself fails, the result says so and names what stayed.
     QVERIFY(stage());
-    QCOMPARE(inChild([&] {
-                 if (!forbid({__NR_unlink, __NR_unlinkat, __NR_rmdir}))
-                     return 99;
-                 const archive::Result half = archive::placeTree(staging, appDir(), badBackup);
-                 return !half.ok && half.incomplete && half.reason.contains("could not take back \"b/c\"")
-                         && half.reason.contains("\"a\"") ? 0 : 1;
-             }),
-             0);
+    const int rc = inChild([&] {
+        if (!forbid({__NR_unlink, __NR_unlinkat, __NR_rmdir}))
+            return 77;
+        const archive::Result half = archive::placeTree(staging, appDir(), badBackup);
+        return !half.ok && half.incomplete && half.reason.contains("could not take back \"b/c\"")
+                && half.reason.contains("\"a\"") ? 0 : 1;
+    });
+    if (rc == 77)
+        QSKIP("this system does not let the test filter system calls");
+    QCOMPARE(rc, 0);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveInstall)
