@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,13 +25,49 @@ using Parts = QList<QByteArray>;
 
 // A folder this deep in links is a loop, or an attack on the checker.
 constexpr int MaxLinkExpansions = 40;
-// Unpacking a large update from a slow card takes a while; a tar that has not
-// finished after this long is taken as failed.
-constexpr int TarTimeoutMs = 10 * 60 * 1000;
+// Room left on the target for what the player writes meanwhile (its
+// settings, its log).
+constexpr qint64 ReservedBytes = 1 << 20;
+constexpr qint64 ReservedNodes = 64;
+// A reason is one console line of at most this many characters.
+constexpr int MaxReason = 300;
+// Names of the work folders, which a scan of the target passes over.
+const QByteArray WorkPrefix = ".tunedeck-install-";
 
+// A name as the console shows it: control characters (a newline in a
+// member's name) as escapes, so that a reason stays one line.
 QString shown(const QByteArray &name)
 {
-    return QString::fromLocal8Bit(name);
+    QByteArray safe;
+    for (const char c : name) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            safe += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            safe += c;
+    }
+    return QString::fromLocal8Bit(safe);
+}
+
+QString oneLine(QString reason)
+{
+    for (QChar &c : reason) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    if (reason.size() > MaxReason)
+        reason = reason.left(MaxReason - 3) + QStringLiteral("...");
+    return reason;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (1 << 20) ? QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f', 1)
+                              : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // The components of a relative path, without empty and "." components.
@@ -49,52 +84,6 @@ Parts components(const QByteArray &path)
 QByteArray joined(const Parts &parts)
 {
     return parts.join('/');
-}
-
-// Reads one string in tar's C quoting style, starting at the opening quote;
-// *pos ends after the closing quote. Returns false when it is malformed.
-bool unquote(const QByteArray &line, int *pos, QByteArray *out)
-{
-    int i = *pos;
-    if (i >= line.size() || line.at(i) != '"')
-        return false;
-    ++i;
-    out->clear();
-    while (i < line.size()) {
-        const char c = line.at(i++);
-        if (c == '"') {
-            *pos = i;
-            return true;
-        }
-        if (c != '\\') {
-            out->append(c);
-            continue;
-        }
-        if (i >= line.size())
-            return false;
-        const char e = line.at(i++);
-        static const char plain[] = "\\\"?'";
-        static const char named[] = "abfnrtv";
-        static const char value[] = "\a\b\f\n\r\t\v";
-        if (std::strchr(plain, e)) {
-            out->append(e);
-        } else if (const char *n = std::strchr(named, e)) {
-            out->append(value[n - named]);
-        } else if (e >= '0' && e <= '7') {
-            int v = e - '0';
-            for (int k = 0; k < 2 && i < line.size() && line.at(i) >= '0' && line.at(i) <= '7'; ++k)
-                v = v * 8 + (line.at(i++) - '0');
-            out->append(char(v));
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
-bool startsAt(const QByteArray &line, int pos, const char *text)
-{
-    return line.mid(pos, int(std::strlen(text))) == text;
 }
 
 // Follows a path through the archive's own symbolic links, the way the
@@ -161,67 +150,46 @@ QString typeRefusal(char type)
     }
 }
 
-// --- running the archive program ---------------------------------------
-
-bool runTar(const QString &program, const QStringList &args, QByteArray *out, QString *error)
-{
-    QProcess tar;
-    // The C locale makes tar print every byte that is not plain ASCII as an
-    // octal escape, which parseListing reads back exactly.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    tar.setProcessEnvironment(env);
-    tar.setStandardInputFile(QProcess::nullDevice());
-    if (!out)
-        tar.setStandardOutputFile(QProcess::nullDevice());
-    tar.start(program, args);
-    if (!tar.waitForStarted()) {
-        *error = QStringLiteral("cannot start %1").arg(program);
-        return false;
-    }
-    if (!tar.waitForFinished(TarTimeoutMs)) {
-        tar.kill();
-        tar.waitForFinished();
-        *error = QStringLiteral("%1 did not finish").arg(program);
-        return false;
-    }
-    if (out)
-        *out = tar.readAllStandardOutput();
-    if (tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
-        const QByteArray why = tar.readAllStandardError().trimmed();
-        *error = QStringLiteral("%1 failed (exit status %2)%3")
-                     .arg(program)
-                     .arg(tar.exitStatus() == QProcess::NormalExit ? tar.exitCode() : -1)
-                     .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(why));
-        return false;
-    }
-    return true;
-}
-
-// --- the unpacked tree as it is on disk ----------------------------------
+// --- trees as they are on disk -------------------------------------------
 
 struct Scan
 {
+    // An unpacked tree is tidied while it is listed (see scanTree); an
+    // installed one is only looked at, passing over the work folders in it.
+    bool tidy = true;
     QList<Member> members;
     QHash<QPair<dev_t, ino_t>, int> namesPerFile;
     QHash<QPair<dev_t, ino_t>, nlink_t> linksPerFile;
     QString error;
 };
 
-// Lists a tree without following links, and tidies modes on the way: no
-// set-user-id or set-group-id bit comes from an archive, and the owner may
-// always enter and clean up its folders.
+bool changeMode(const QByteArray &path, mode_t mode, const QByteArray &rel, Scan *scan)
+{
+    if (chmod(path.constData(), mode) == 0)
+        return true;
+    scan->error = QStringLiteral("cannot change the mode of \"%1\": %2").arg(shown(rel), errnoText());
+    return false;
+}
+
+// Lists a tree without following links. When tidying it, no set-user-id or
+// set-group-id bit comes from an archive, and the owner may always enter and
+// clean up its folders.
 void scanTree(const QByteArray &root, const QByteArray &rel, Scan *scan)
 {
     const QByteArray dirPath = rel.isEmpty() ? root : root + '/' + rel;
     DIR *d = opendir(dirPath.constData());
+    // An installed folder the player may not read (a file system's
+    // lost+found) holds nothing an install of ours put there.
+    if (!d && !scan->tidy && !rel.isEmpty() && errno == EACCES)
+        return;
     if (!d) {
-        scan->error = QStringLiteral("cannot read the unpacked folder \"%1\"").arg(shown(rel));
+        scan->error = QStringLiteral("cannot read the folder \"%1\"").arg(shown(rel));
         return;
     }
     QList<QByteArray> names;
     while (dirent *e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")
+            && (scan->tidy || !rel.isEmpty() || !QByteArray(e->d_name).startsWith(WorkPrefix)))
             names.append(QByteArray(e->d_name));
     }
     closedir(d);
@@ -238,8 +206,9 @@ void scanTree(const QByteArray &root, const QByteArray &rel, Scan *scan)
         m.name = relPath;
         if (S_ISDIR(st.st_mode)) {
             m.type = 'd';
-            if ((st.st_mode & S_IRWXU) != S_IRWXU)
-                chmod(path.constData(), (st.st_mode & 07777) | S_IRWXU);
+            if (scan->tidy && (st.st_mode & S_IRWXU) != S_IRWXU
+                && !changeMode(path, (st.st_mode & 07777) | S_IRWXU, relPath, scan))
+                return;
         } else if (S_ISLNK(st.st_mode)) {
             m.type = 'l';
             QByteArray target(PATH_MAX, '\0');
@@ -252,8 +221,9 @@ void scanTree(const QByteArray &root, const QByteArray &rel, Scan *scan)
             m.link = target;
         } else if (S_ISREG(st.st_mode)) {
             m.type = '-';
-            if (st.st_mode & (S_ISUID | S_ISGID))
-                chmod(path.constData(), st.st_mode & 0777);
+            m.size = st.st_size;
+            if (scan->tidy && (st.st_mode & (S_ISUID | S_ISGID)) && !changeMode(path, st.st_mode & 0777, relPath, scan))
+                return;
             const auto key = qMakePair(st.st_dev, st.st_ino);
             ++scan->namesPerFile[key];
             scan->linksPerFile[key] = st.st_nlink;
@@ -270,7 +240,78 @@ void scanTree(const QByteArray &root, const QByteArray &rel, Scan *scan)
     }
 }
 
-QString treeRefusal(const QString &dir)
+// The symbolic links already in a folder, by their names below it.
+QString installedLinks(const QString &dir, QHash<QByteArray, QByteArray> *links)
+{
+    Scan scan;
+    scan.tidy = false;
+    scanTree(QFile::encodeName(dir), QByteArray(), &scan);
+    for (const Member &m : std::as_const(scan.members)) {
+        if (m.type == 'l')
+            links->insert(m.name, m.link);
+    }
+    return scan.error;
+}
+
+// What the folder has room for: free bytes and free file nodes, less what is
+// kept back; the size of a block, in which files take their room.
+struct Room
+{
+    qint64 bytes = 0;
+    qint64 nodes = -1;   // -1: the file system does not count them
+    qint64 block = 4096;
+};
+
+bool roomIn(const QString &dir, Room *room)
+{
+    struct statvfs vfs;
+    if (statvfs(QFile::encodeName(dir).constData(), &vfs) != 0)
+        return false;
+    room->block = qMax<qint64>(512, qint64(vfs.f_frsize));
+    room->bytes = qint64(vfs.f_bavail) * room->block - ReservedBytes;
+    if (vfs.f_files > 0)
+        room->nodes = qint64(vfs.f_favail) - ReservedNodes;
+    return true;
+}
+
+// Reads the members of the archive, refusing it as soon as it holds more than
+// the limits or the room allow: a small archive can claim gigabytes.
+QString readWithin(const QString &path, const Limits &limits, const Room &room, QList<Member> *members)
+{
+    QString error;
+    qint64 bytes = 0;
+    qint64 needed = 0;   // in whole blocks, as the file system stores them
+    const qint64 maxBytes = qMin(limits.maxBytes, room.bytes);
+    const qint64 maxMembers = room.nodes < 0 ? limits.maxMembers : qMin<qint64>(limits.maxMembers, room.nodes);
+    const bool read = archivefile::readMembers(path, [&](const Member &m) {
+        if (members->size() >= maxMembers) {
+            error = maxMembers < limits.maxMembers
+                ? QStringLiteral("the archive holds more members than the folder has room for (%1)").arg(maxMembers)
+                : QStringLiteral("the archive holds more than %1 members, the most for this install").arg(maxMembers);
+            return false;
+        }
+        if (m.size < 0 || m.size > maxBytes - bytes) {
+            error = limits.maxBytes <= room.bytes
+                ? QStringLiteral("the archive holds more than %1 of data, the most for this install").arg(sizeText(limits.maxBytes))
+                : QStringLiteral("the archive holds more data than the folder has room for (%1 free)").arg(sizeText(qMax<qint64>(0, room.bytes)));
+            return false;
+        }
+        bytes += m.size;
+        needed += (m.type == '-' ? (m.size + room.block - 1) / room.block : m.type == 'd' ? 1 : 0) * room.block;
+        if (needed > room.bytes) {
+            error = QStringLiteral("the archive needs %1 on disk, the folder has %2 free")
+                        .arg(sizeText(needed), sizeText(qMax<qint64>(0, room.bytes)));
+            return false;
+        }
+        members->append(m);
+        return true;
+    }, &error);
+    return read ? error : error.isEmpty() ? QStringLiteral("cannot read the archive") : error;
+}
+
+} // namespace
+
+QString unpackedRefusal(const QString &dir)
 {
     Scan scan;
     scanTree(QFile::encodeName(dir), QByteArray(), &scan);
@@ -284,6 +325,8 @@ QString treeRefusal(const QString &dir)
     }
     return refusal(scan.members);
 }
+
+namespace {
 
 // --- placing -------------------------------------------------------------
 
@@ -346,17 +389,26 @@ struct Done
     bool backedUp = false;
 };
 
-void undo(const QList<Done> &journal, const QByteArray &target, const QByteArray &backup)
+// Takes back every step of the journal, latest first. A step that cannot be
+// taken back is named in *failed and the rest still are; false then, and
+// *kept tells whether a replaced file is still in the backup folder.
+bool undo(const QList<Done> &journal, const QByteArray &target, const QByteArray &backup, QString *failed, bool *kept)
 {
+    QStringList left;
+    *kept = false;
     for (auto it = journal.crbegin(); it != journal.crend(); ++it) {
         const QByteArray dest = target + '/' + it->rel;
-        if (it->madeDir)
-            rmdir(dest.constData());
-        if (it->placed)
-            unlink(dest.constData());
-        if (it->backedUp)
-            rename((backup + '/' + it->rel).constData(), dest.constData());
+        bool ok = !it->madeDir || rmdir(dest.constData()) == 0;
+        ok = ok && (!it->placed || unlink(dest.constData()) == 0);
+        if (ok && it->backedUp && rename((backup + '/' + it->rel).constData(), dest.constData()) != 0) {
+            ok = false;
+            *kept = true;
+        }
+        if (!ok)
+            left.append(QStringLiteral("\"%1\" (%2)").arg(shown(it->rel), errnoText()));
     }
+    *failed = left.join(QStringLiteral(", "));
+    return left.isEmpty();
 }
 
 } // namespace
@@ -367,37 +419,7 @@ bool hasSuffix(const QString &fileName, const char *suffix)
     return fileName.size() >= s.size() && fileName.right(s.size()).toUpper() == s;
 }
 
-QList<Member> parseListing(const QByteArray &listing, QString *error)
-{
-    QList<Member> members;
-    int lineNo = 0;
-    for (const QByteArray &line : listing.split('\n')) {
-        ++lineNo;
-        if (line.isEmpty())
-            continue;
-        Member m;
-        m.type = line.at(0);
-        int pos = line.indexOf('"');
-        bool ok = pos > 0 && unquote(line, &pos, &m.name);
-        if (ok && m.type == 'l') {
-            ok = startsAt(line, pos, " -> ");
-            pos += 4;
-        } else if (ok && m.type == 'h') {
-            ok = startsAt(line, pos, " link to ");
-            pos += 9;
-        }
-        if (ok && (m.type == 'l' || m.type == 'h'))
-            ok = unquote(line, &pos, &m.link);
-        if (!ok || pos != line.size()) {
-            *error = QStringLiteral("unreadable member list at line %1").arg(lineNo);
-            return QList<Member>();
-        }
-        members.append(m);
-    }
-    return members;
-}
-
-QString refusal(const QList<Member> &members)
+QString refusal(const QList<Member> &members, const QHash<QByteArray, QByteArray> &installedLinks)
 {
     QHash<QByteArray, QByteArray> links;   // symbolic links: name -> target
     QHash<QByteArray, char> types;
@@ -420,8 +442,24 @@ QString refusal(const QList<Member> &members)
         if (m.type == 'l')
             links.insert(name, m.link);
     }
+    // The links of the folder once the archive is in place: a member replaces
+    // an installed link of its name.
+    QHash<QByteArray, QByteArray> after = installedLinks;
+    for (auto it = types.constBegin(); it != types.constEnd(); ++it)
+        after.remove(it.key());
+    after.insert(links);
+    for (auto it = installedLinks.constBegin(); it != installedLinks.constEnd(); ++it) {
+        Parts dir = components(it.key());
+        dir.removeLast();
+        // An installed link that already leads out (the player's own
+        // "./mplayer") is the user's business; one that led inside must not
+        // be turned outward by what the archive adds.
+        if (after.contains(it.key()) && staysInside(dir, *it, installedLinks) && !staysInside(dir, *it, after))
+            return QStringLiteral("the installed link \"%1\" would then lead outside the folder (to \"%2\")")
+                .arg(shown(it.key()), shown(*it));
+    }
     for (const Member &m : members) {
-        const QByteArray via = linkOnTheWay(m.name, links);
+        const QByteArray via = linkOnTheWay(m.name, after);
         if (!via.isEmpty())
             return QStringLiteral("\"%1\" would be written through the link \"%2\"").arg(shown(m.name), shown(via));
         if (m.type == 'l') {
@@ -429,7 +467,7 @@ QString refusal(const QList<Member> &members)
                 return QStringLiteral("the link \"%1\" points to the absolute path \"%2\"").arg(shown(m.name), shown(m.link));
             Parts dir = components(m.name);
             dir.removeLast();
-            if (!staysInside(dir, m.link, links))
+            if (!staysInside(dir, m.link, after))
                 return QStringLiteral("the link \"%1\" leads outside the folder (to \"%2\")").arg(shown(m.name), shown(m.link));
         } else if (m.type == 'h') {
             const QByteArray target = joined(components(m.link));
@@ -478,9 +516,15 @@ Result placeTree(const QString &stagingDir, const QString &targetDir, const QStr
         if (d.madeDir || d.backedUp || d.placed)
             journal.append(d);
         if (!ok) {
-            r.reason = QStringLiteral("cannot put \"%1\" in place: %2")
-                           .arg(shown(s.rel), QString::fromLocal8Bit(std::strerror(errno)));
-            undo(journal, target, backup);
+            r.reason = QStringLiteral("cannot put \"%1\" in place: %2").arg(shown(s.rel), errnoText());
+            QString failed;
+            bool kept = false;
+            if (!undo(journal, target, backup, &failed, &kept)) {
+                r.incomplete = true;
+                r.reason += QStringLiteral("; could not take back %1").arg(failed);
+                if (kept)
+                    r.reason += QStringLiteral("; replaced files are kept in \"%1\"").arg(backupDir);
+            }
             return r;
         }
     }
@@ -488,9 +532,11 @@ Result placeTree(const QString &stagingDir, const QString &targetDir, const QStr
     return r;
 }
 
-Result install(const QString &archivePath, const QString &targetDir, const QString &tarProgram)
+namespace {
+
+Result installInto(const QString &archivePath, const QString &targetDir, const Limits &limits,
+                   const Progress &progress)
 {
-    const QString tar = tarProgram.isEmpty() ? QStringLiteral("/bin/tar") : tarProgram;
     Result r;
     QDir().mkpath(targetDir);
     const QString root = QFileInfo(targetDir).canonicalFilePath();
@@ -499,8 +545,10 @@ Result install(const QString &archivePath, const QString &targetDir, const QStri
         return r;
     }
     // Inside the target, so that the final moves are renames on one file
-    // system; private (mode 0700) while we work in it; removed on every path.
-    QTemporaryDir work(root + QStringLiteral("/.tunedeck-install-XXXXXX"));
+    // system; private (mode 0700) while we work in it; removed on every path
+    // but one: when a failed install could not put back what it replaced,
+    // the replaced files stay there.
+    QTemporaryDir work(root + QLatin1Char('/') + QFile::decodeName(WorkPrefix) + QStringLiteral("XXXXXX"));
     if (!work.isValid()) {
         r.reason = QStringLiteral("cannot make a work folder in \"%1\"").arg(root);
         return r;
@@ -512,15 +560,19 @@ Result install(const QString &archivePath, const QString &targetDir, const QStri
         r.reason = QStringLiteral("cannot read the archive \"%1\"").arg(archivePath);
         return r;
     }
-    QByteArray listing;
-    if (!runTar(tar, {QStringLiteral("--list"), QStringLiteral("--verbose"), QStringLiteral("--numeric-owner"),
-                      QStringLiteral("--quoting-style=c"), QStringLiteral("-z"), QStringLiteral("-f"), copy},
-                &listing, &r.reason))
+    Room room;
+    if (!roomIn(root, &room)) {
+        r.reason = QStringLiteral("cannot tell the free space of \"%1\"").arg(root);
         return r;
-    const QList<Member> members = parseListing(listing, &r.reason);
+    }
+    QList<Member> members;
+    r.reason = readWithin(copy, limits, room, &members);
     if (!r.reason.isEmpty())
         return r;
-    r.reason = refusal(members);
+    QHash<QByteArray, QByteArray> installed;
+    r.reason = installedLinks(root, &installed);
+    if (r.reason.isEmpty())
+        r.reason = refusal(members, installed);
     if (!r.reason.isEmpty())
         return r;
 
@@ -528,21 +580,45 @@ Result install(const QString &archivePath, const QString &targetDir, const QStri
         r.reason = QStringLiteral("cannot make a staging folder in \"%1\"").arg(root);
         return r;
     }
-    // Owners recorded in the archive mean nothing on this device.
-    const bool unpacked = runTar(tar, {QStringLiteral("xzf"), copy, QStringLiteral("--no-same-owner"),
-                                       QStringLiteral("-C"), staging},
-                                 nullptr, &r.reason);
+    qint64 bytes = 0;
+    for (const Member &m : std::as_const(members))
+        bytes += m.size;
+    const int total = members.size();
+    if (progress)
+        progress(0, total);
+    const bool unpacked = archivefile::extract(copy, staging, bytes, [&](int done) {
+        if (progress)
+            progress(qMin(done, total), total);
+    }, &r.reason);
     // An archive's "./" member may have given the staging folder its own mode.
-    chmod(QFile::encodeName(staging).constData(), 0700);
+    if (chmod(QFile::encodeName(staging).constData(), 0700) != 0 && unpacked) {
+        r.reason = QStringLiteral("cannot change the mode of the staging folder: %1").arg(errnoText());
+        return r;
+    }
     // The check also opens up folders the archive left unwritable: what a
     // failed unpack left there must go with the work folder too.
-    const QString why = treeRefusal(staging);
+    const QString why = unpackedRefusal(staging);
     if (!unpacked)
         return r;
     r.reason = why;
     if (!r.reason.isEmpty())
         return r;
-    return placeTree(staging, root, backup);
+    r = placeTree(staging, root, backup);
+    if (r.incomplete)
+        work.setAutoRemove(false);
+    else if (!work.remove())
+        qWarning("archive install: cannot remove the work folder %s", qPrintable(work.path()));
+    return r;
+}
+
+} // namespace
+
+Result install(const QString &archivePath, const QString &targetDir, const Limits &limits,
+               const Progress &progress)
+{
+    Result r = installInto(archivePath, targetDir, limits, progress);
+    r.reason = oneLine(r.reason);
+    return r;
 }
 
 } // namespace archive

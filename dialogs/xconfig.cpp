@@ -18,7 +18,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QThread>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace {
 
@@ -112,15 +116,19 @@ struct Install
     const char *message;   // shown when the install succeeded
     int timeout;
     int flags;
+    archive::Limits limits;
 };
 
 const Install installs[] = {
-    {archive::isSkinArchive, "/skins/", "Skin Installed.", 2, 1},
+    {archive::isSkinArchive, "/skins/", "Skin Installed.", 2, 1, archive::SkinLimits},
     // An update is unpacked over the installed player; it takes effect when
     // the player is started again.
-    {archive::isUpdateArchive, "/", "Restart Applications?   ..", 3, 1},
+    {archive::isUpdateArchive, "/", "Restart Applications?   ..", 3, 1, archive::UpdateLimits},
 };
 enum { SkinInstall, UpdateInstall };
+
+// The install's progress bar lies over the foot of the scrolling area.
+const int progressHeight = 20;
 
 // A folder field holds one path: it wraps at this width instead of growing.
 const int folderWrapWidth = 120;
@@ -207,6 +215,18 @@ ConfigWidget::ConfigWidget(QWidget *parent, const char *name, Qt::WindowFlags f)
             m_fields.insert(QLatin1String(c.key), w);
     }
     setContentWidget(m_scroll);
+
+    m_progress = new QProgressBar(m_scroll);
+    m_progress->setFormat(QStringLiteral("%v / %m"));
+    m_progress->hide();
+}
+
+ConfigWidget::~ConfigWidget()
+{
+    if (m_install) {
+        m_install->wait();
+        delete m_install;
+    }
 }
 
 QWidget *ConfigWidget::field(const QString &key) const
@@ -229,13 +249,21 @@ void ConfigWidget::doSave()
         else
             cfg.writeEntry(s.key, fieldText(w));
     }
-    dialogpage::closeAndDelete(this);
+    leave();
     // cfg is written back to the file as it goes out of scope.
 }
 
 void ConfigWidget::doCancel()
 {
-    dialogpage::closeAndDelete(this);
+    leave();
+}
+
+void ConfigWidget::leave()
+{
+    if (m_install)
+        m_leaveWhenInstalled = true;
+    else
+        dialogpage::closeAndDelete(this);
 }
 
 bool ConfigWidget::runFolderDialog(const QString &startDir, QString *currentDir, QString *pickedFile)
@@ -279,15 +307,51 @@ void ConfigWidget::installArchive(int kind)
     const Install &how = installs[kind];
     QString dir;
     QString file;
-    if (!runFolderDialog(ViewDialog::storageFolder(0), &dir, &file) || !how.qualifies(file))
+    if (m_install || !runFolderDialog(ViewDialog::storageFolder(0), &dir, &file) || !how.qualifies(file))
         return;
-    // The archive is unpacked synchronously: the page does not respond until
-    // it is in place.
-    const archive::Result r = archive::install(file, QDir::currentPath() + QLatin1String(how.target));
-    if (!r.ok) {
-        qWarning("archive not installed: %s: %s", qPrintable(file), qPrintable(r.reason));
+    const QString target = QDir::currentPath() + QLatin1String(how.target);
+
+    m_progress->setRange(0, 0);   // busy until the members are counted
+    m_progress->setGeometry(0, m_scroll->height() - progressHeight, m_scroll->width(), progressHeight);
+    m_progress->raise();
+    m_progress->show();
+    // The bar is told at most once per hundredth of the way, from the
+    // install's thread. It outlives the install (the page waits for it), and
+    // a call still queued when the page goes is dropped with the bar.
+    QProgressBar *bar = m_progress;
+    int shown = -1;
+    const archive::Progress progress = [bar, shown](int done, int total) mutable {
+        const int step = total > 0 ? int(qint64(done) * 100 / total) : 100;
+        if (step == shown && done != total)
+            return;
+        shown = step;
+        QMetaObject::invokeMethod(bar, [bar, done, total] {
+            bar->setRange(0, total);
+            bar->setValue(done);
+        }, Qt::QueuedConnection);
+    };
+    auto result = std::make_shared<archive::Result>();
+    const archive::Limits limits = how.limits;
+    m_install = QThread::create([=] { *result = archive::install(file, target, limits, progress); });
+    connect(m_install, &QThread::finished, this, [=] { installFinished(kind, result->ok, file, result->reason); });
+    m_install->start();
+}
+
+void ConfigWidget::installFinished(int kind, bool ok, const QString &file, const QString &reason)
+{
+    m_install->wait();
+    delete m_install;
+    m_install = nullptr;
+    m_progress->hide();
+    // A page that was left meanwhile goes now; its message stays on screen.
+    QWidget *owner = m_leaveWhenInstalled ? parentWidget() : this;
+    if (m_leaveWhenInstalled)
+        dialogpage::closeAndDelete(this);
+    if (!ok) {
+        qWarning("archive not installed: %s: %s", qPrintable(file), qPrintable(reason));
         return;
     }
-    ZMessageBox::timerMessage(this, RES_ICON_Reader().getIcon(QStringLiteral("Dialog_Complete.gif")),
+    const Install &how = installs[kind];
+    ZMessageBox::timerMessage(owner, RES_ICON_Reader().getIcon(QStringLiteral("Dialog_Complete.gif")),
                               ChineseAndEnglish(how.message), how.timeout, how.flags);
 }

@@ -1,6 +1,6 @@
-// The archive installs of the settings page: the name rules, the member list
-// checks, and real unpacking with /bin/tar of archives made here, honest and
-// hostile.
+// The archive installs of the settings page: the name rules, reading members,
+// the member checks, and real installs of archives made here, honest and
+// hostile, big and small, over what earlier installs left.
 
 #include "dialogs/archiveinstall.h"
 #include "tarwriter.h"
@@ -11,6 +11,14 @@
 
 #include <functional>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +26,11 @@
 using namespace tartest;
 using archive::Member;
 
+using Links = QHash<QByteArray, QByteArray>;
 Q_DECLARE_METATYPE(QList<Member>)
 Q_DECLARE_METATYPE(QList<Entry>)
+Q_DECLARE_METATYPE(Links)
+Q_DECLARE_METATYPE(archive::Limits)
 
 namespace {
 
@@ -60,13 +71,27 @@ QByteArray read(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-Member m(char type, const QByteArray &name, const QByteArray &link = QByteArray())
+Member m(char type, const QByteArray &name, const QByteArray &link = QByteArray(), qint64 size = 0)
 {
     Member x;
     x.type = type;
     x.name = name;
     x.link = link;
+    x.size = size;
     return x;
+}
+
+// Runs job in a child process and returns its result; the child may change
+// what only it should see (limits, mounts).
+int inChild(const std::function<int()> &job)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(job());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return 98;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
 }
 
 // Runs job as a user that cannot remove what it may not write to, as on the
@@ -75,21 +100,41 @@ Member m(char type, const QByteArray &name, const QByteArray &link = QByteArray(
 int unprivileged(const QString &tree, const std::function<int()> &job)
 {
     if (geteuid() != 0)
-        return job();
-    const pid_t pid = fork();
-    if (pid == 0) {
+        return inChild(job);
+    return inChild([&] {
         const uid_t nobody = 65534;
         bool ok = lchown(QFile::encodeName(tree).constData(), nobody, nobody) == 0;
         QDirIterator it(tree, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (ok && it.hasNext())
             ok = lchown(QFile::encodeName(it.next()).constData(), nobody, nobody) == 0;
-        _exit(ok && setgid(nobody) == 0 && setuid(nobody) == 0 ? job() : 99);
+        return ok && setgid(nobody) == 0 && setuid(nobody) == 0 ? job() : 99;
+    });
+}
+
+// Makes the given system calls fail with EPERM in this process from now on,
+// as a container's system-call filter does.
+bool forbid(std::initializer_list<int> calls)
+{
+    QList<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (int nr : calls) {
+        filter.append(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1));
+        filter.append(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
     }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return 98;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
+    filter.append(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog prog{ushort(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+// Where a path really leads, links followed; empty when nowhere.
+QString resolved(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+bool oneLine(const QString &reason)
+{
+    return !reason.contains('\n') && !reason.contains('\r') && reason.size() <= 300;
 }
 
 } // namespace
@@ -104,15 +149,25 @@ private slots:
 
     void names_data();
     void names();
-    void listing_data();
-    void listing();
+    void members_data();
+    void members();
     void refusals_data();
     void refusals();
+    void unpacking_data();
+    void unpacking();
 
     void hostileArchives_data();
     void hostileArchives();
+    void linkChainAcrossInstalls_data();
+    void linkChainAcrossInstalls();
+    void bombs_data();
+    void bombs();
+    void smallFileSystem_data();
+    void smallFileSystem();
+    void progressReachesTotal();
     void skinInstalls();
     void updateReplacesFiles();
+    void updateBesideAnUnreadableFolder();
     void failedUnpackChangesNothing();
     void failedMoveIsUndone();
 
@@ -174,41 +229,47 @@ void TestArchiveInstall::names()
     QCOMPARE(archive::isUpdateArchive(name), update);
 }
 
-void TestArchiveInstall::listing_data()
+void TestArchiveInstall::members_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QList<Member>>("members");   // empty: unreadable
-    QTest::newRow("file and folder")
-        << QByteArray("drwxr-xr-x 0/0 0 2024-01-01 00:00 \"a b/\"\n"
-                      "-rw-r--r-- 1000/1000 12 2024-01-01 00:00 \"a b/c.png\"\n")
-        << QList<Member>{m('d', "a b/"), m('-', "a b/c.png")};
-    QTest::newRow("escapes")
-        << QByteArray("-rw-r--r-- 0/0 2 2024-01-01 00:00 \"x \\\"q\\\" -> y\\n\\303\\251\\\\\"\n")
-        << QList<Member>{m('-', "x \"q\" -> y\n\xc3\xa9\\")};
-    QTest::newRow("links")
-        << QByteArray("lrwxrwxrwx 0/0 0 2024-01-01 00:00 \"l\" -> \"a -> b\"\n"
-                      "hrw-r--r-- 0/0 0 2024-01-01 00:00 \"h\" link to \"a b/c\"\n")
-        << QList<Member>{m('l', "l", "a -> b"), m('h', "h", "a b/c")};
-    QTest::newRow("device") << QByteArray("crw-r--r-- 0/0 1,3 2024-01-01 00:00 \"dev\"\n")
-                            << QList<Member>{m('c', "dev")};
-    QTest::newRow("unquoted name") << QByteArray("-rw-r--r-- 0/0 1 2024-01-01 00:00 name\n") << QList<Member>();
-    QTest::newRow("unterminated") << QByteArray("-rw-r--r-- 0/0 1 2024-01-01 00:00 \"name\n") << QList<Member>();
-    QTest::newRow("link without target") << QByteArray("lrwxrwxrwx 0/0 0 2024-01-01 00:00 \"l\"\n") << QList<Member>();
-    QTest::newRow("trailing text") << QByteArray("-rw-r--r-- 0/0 1 2024-01-01 00:00 \"a\" \"b\"\n") << QList<Member>();
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QList<Member>>("members");
+    QTest::newRow("file and folder") << QList<Entry>{folder("a b/"), regular("a b/c.png", "12345")}
+                                     << QList<Member>{m('d', "a b/"), m('-', "a b/c.png", "", 5)};
+    const QByteArray odd = "x \"q\" -> y\n\xc3\xa9\\";
+    QTest::newRow("odd name") << QList<Entry>{regular(odd, "")} << QList<Member>{m('-', odd)};
+    const QByteArray deep = QByteArray("dir/").repeated(30) + "name.png";
+    QTest::newRow("long name") << QList<Entry>{regular(deep, "ab")} << QList<Member>{m('-', deep, "", 2)};
+    QTest::newRow("links") << QList<Entry>{softLink("l", "a -> b"), hardLink("h", "a b/c")}
+                           << QList<Member>{m('l', "l", "a -> b"), m('h', "h", "a b/c")};
+    QTest::newRow("nodes") << QList<Entry>{node('3', "dev"), node('4', "disk"), node('6', "pipe")}
+                           << QList<Member>{m('c', "dev"), m('b', "disk"), m('p', "pipe")};
 }
 
-void TestArchiveInstall::listing()
+void TestArchiveInstall::members()
 {
-    QFETCH(QByteArray, text);
+    QFETCH(QList<Entry>, entries);
     QFETCH(QList<Member>, members);
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
+    QList<Member> got;
     QString error;
-    const QList<Member> got = archive::parseListing(text, &error);
-    QCOMPARE(error.isEmpty(), !members.isEmpty());
+    QVERIFY2(archivefile::readMembers(path, [&](const Member &x) { got.append(x); return true; }, &error),
+             qPrintable(error));
     QCOMPARE(got.size(), members.size());
     for (int i = 0; i < got.size(); ++i) {
         QCOMPARE(got[i].type, members[i].type);
         QCOMPARE(got[i].name, members[i].name);
         QCOMPARE(got[i].link, members[i].link);
+        QCOMPARE(got[i].size, members[i].size);
+    }
+
+    // Not an archive at all, or only half of one.
+    const QByteArray whole = read(path);
+    for (const QByteArray &bad : {QByteArray("this is not gzip"), whole.left(whole.size() / 2)}) {
+        QVERIFY(write(path, bad));
+        error.clear();
+        QVERIFY(!archivefile::readMembers(path, [](const Member &) { return true; }, &error));
+        QVERIFY(!error.isEmpty());
     }
 }
 
@@ -216,44 +277,121 @@ void TestArchiveInstall::refusals_data()
 {
     QTest::addColumn<QList<Member>>("members");
     QTest::addColumn<QString>("refused");   // a piece of the reason; empty: accepted
+    QTest::addColumn<Links>("installed");   // links already in the folder
+    const Links none;
 
-    QTest::newRow("skin folder") << QList<Member>{m('d', "./"), m('d', "./blue/"), m('-', "./blue/skins.conf")} << "";
-    QTest::newRow("link inside") << QList<Member>{m('-', "a/f"), m('l', "a/l", "../b/g"), m('l', "top", "a")} << "";
-    QTest::newRow("link to the root") << QList<Member>{m('l', "a/l", "..")} << "";
-    QTest::newRow("hard link inside") << QList<Member>{m('-', "a/f"), m('h', "b", "./a/f")} << "";
-    QTest::newRow("absolute") << QList<Member>{m('-', "/etc/passwd")} << "absolute path";
-    QTest::newRow("dot dot") << QList<Member>{m('-', "../x")} << "\"..\"";
-    QTest::newRow("dot dot inside") << QList<Member>{m('-', "a/../../x")} << "\"..\"";
-    QTest::newRow("char device") << QList<Member>{m('c', "null")} << "character device";
-    QTest::newRow("block device") << QList<Member>{m('b', "disk")} << "block device";
-    QTest::newRow("fifo") << QList<Member>{m('p', "pipe")} << "fifo";
-    QTest::newRow("unknown type") << QList<Member>{m('V', "label")} << "unsupported type";
-    QTest::newRow("link absolute") << QList<Member>{m('l', "l", "/etc")} << "absolute path";
-    QTest::newRow("link up") << QList<Member>{m('l', "a/l", "../../x")} << "leads outside";
-    QTest::newRow("link dips out and back") << QList<Member>{m('l', "l", "../app/x")} << "leads outside";
+    QTest::newRow("skin folder") << QList<Member>{m('d', "./"), m('d', "./blue/"), m('-', "./blue/skins.conf")} << "" << none;
+    QTest::newRow("link inside") << QList<Member>{m('-', "a/f"), m('l', "a/l", "../b/g"), m('l', "top", "a")} << "" << none;
+    QTest::newRow("link to the root") << QList<Member>{m('l', "a/l", "..")} << "" << none;
+    QTest::newRow("hard link inside") << QList<Member>{m('-', "a/f"), m('h', "b", "./a/f")} << "" << none;
+    QTest::newRow("absolute") << QList<Member>{m('-', "/etc/passwd")} << "absolute path" << none;
+    QTest::newRow("dot dot") << QList<Member>{m('-', "../x")} << "\"..\"" << none;
+    QTest::newRow("dot dot inside") << QList<Member>{m('-', "a/../../x")} << "\"..\"" << none;
+    QTest::newRow("char device") << QList<Member>{m('c', "null")} << "character device" << none;
+    QTest::newRow("block device") << QList<Member>{m('b', "disk")} << "block device" << none;
+    QTest::newRow("fifo") << QList<Member>{m('p', "pipe")} << "fifo" << none;
+    QTest::newRow("unknown type") << QList<Member>{m('V', "label")} << "unsupported type" << none;
+    QTest::newRow("link absolute") << QList<Member>{m('l', "l", "/etc")} << "absolute path" << none;
+    QTest::newRow("link up") << QList<Member>{m('l', "a/l", "../../x")} << "leads outside" << none;
+    QTest::newRow("link dips out and back") << QList<Member>{m('l', "l", "../app/x")} << "leads outside" << none;
     // q is the root itself, so q/.. is the folder above it.
-    QTest::newRow("link through a link") << QList<Member>{m('l', "q", "."), m('l', "p", "q/..")} << "leads outside";
-    QTest::newRow("link loop") << QList<Member>{m('l', "a", "b"), m('l', "b", "a")} << "leads outside";
+    QTest::newRow("link through a link") << QList<Member>{m('l', "q", "."), m('l', "p", "q/..")} << "leads outside" << none;
+    QTest::newRow("link loop") << QList<Member>{m('l', "a", "b"), m('l', "b", "a")} << "leads outside" << none;
     QTest::newRow("written through a link")
-        << QList<Member>{m('d', "sub/"), m('l', "l", "sub"), m('-', "l/x")} << "written through the link";
-    QTest::newRow("link replaced") << QList<Member>{m('l', "l", "a"), m('-', "l")} << "shares its name";
-    QTest::newRow("hard link up") << QList<Member>{m('h', "h", "../victim")} << "hard link";
-    QTest::newRow("hard link absolute") << QList<Member>{m('h', "h", "/etc/shadow")} << "hard link";
-    QTest::newRow("hard link to a link") << QList<Member>{m('l', "d/l", ".."), m('h', "h", "d/l")} << "through the link";
+        << QList<Member>{m('d', "sub/"), m('l', "l", "sub"), m('-', "l/x")} << "written through the link" << none;
+    QTest::newRow("link replaced") << QList<Member>{m('l', "l", "a"), m('-', "l")} << "shares its name" << none;
+    QTest::newRow("hard link up") << QList<Member>{m('h', "h", "../victim")} << "hard link" << none;
+    QTest::newRow("hard link absolute") << QList<Member>{m('h', "h", "/etc/shadow")} << "hard link" << none;
+    QTest::newRow("hard link to a link") << QList<Member>{m('l', "d/l", ".."), m('h', "h", "d/l")} << "through the link" << none;
     QTest::newRow("hard link through a link")
-        << QList<Member>{m('l', "l", "sub"), m('-', "sub/f"), m('h', "h", "l/f")} << "through the link";
-    QTest::newRow("nameless file") << QList<Member>{m('-', "./")} << "without a name";
+        << QList<Member>{m('l', "l", "sub"), m('-', "sub/f"), m('h', "h", "l/f")} << "through the link" << none;
+    QTest::newRow("nameless file") << QList<Member>{m('-', "./")} << "without a name" << none;
+    // What earlier installs left counts as well.
+    QTest::newRow("installed link turned outward") << QList<Member>{m('l', "q", ".")} << "installed link \"p\""
+                                                   << Links{{"p", "q/.."}};
+    QTest::newRow("link through an installed link") << QList<Member>{m('l', "p", "q/..")} << "leads outside"
+                                                    << Links{{"q", "."}};
+    QTest::newRow("installed link deeper") << QList<Member>{m('l', "a/up", "..")} << "installed link \"b/l\""
+                                           << Links{{"b/l", "../a/up/.."}};
+    QTest::newRow("installed link that leads out") << QList<Member>{m('-', "tunedeck")} << ""
+                                                   << Links{{"mplayer", "/usr/bin/mplayer"}};
+    QTest::newRow("installed link replaced") << QList<Member>{m('-', "mplayer"), m('l', "q", ".")} << ""
+                                             << Links{{"mplayer", "/usr/bin/mplayer"}, {"p", "q/x"}};
+    QTest::newRow("written through an installed link") << QList<Member>{m('-', "cur/x")} << "through the link \"cur\""
+                                                       << Links{{"cur", "blue"}};
 }
 
 void TestArchiveInstall::refusals()
 {
     QFETCH(QList<Member>, members);
     QFETCH(QString, refused);
-    const QString why = archive::refusal(members);
+    QFETCH(Links, installed);
+    const QString why = archive::refusal(members, installed);
     if (refused.isEmpty())
         QVERIFY2(why.isEmpty(), qPrintable(why));
     else
         QVERIFY2(why.contains(refused), qPrintable(why));
+}
+
+void TestArchiveInstall::unpacking_data()
+{
+    // The unpacking step on its own holds even without the member checks,
+    // in a thread of its own folder or, where the system forbids that, with
+    // the staging folder put before every name.
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("ownFolder");
+    QTest::addColumn<bool>("unpacks");
+    const QList<Entry> honest{folder("blue/"), regular("blue/skins.conf", "[SKINS]\n"), softLink("blue/l", "skins.conf"),
+                              hardLink("blue/h", "blue/skins.conf")};
+    const QList<Entry> hostile[] = {
+        {regular("@OUT@/evil", "x")},
+        {regular("../outside/evil", "x")},
+        {softLink("l", "@OUT@"), regular("l/evil", "x")},
+        {hardLink("h", "@OUT@/victim")},
+        {hardLink("h", "../outside/victim")},
+    };
+    for (bool own : {true, false}) {
+        const char *how = own ? "own folder" : "prefixed";
+        QTest::addRow("honest, %s", how) << honest << own << true;
+        for (const QList<Entry> &h : hostile)
+            QTest::addRow("%s, %s", h.last().name.constData(), how) << h << own << false;
+    }
+}
+
+void TestArchiveInstall::unpacking()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, ownFolder);
+    QFETCH(bool, unpacks);
+    for (Entry &e : entries) {
+        e.name.replace("@OUT@", QFile::encodeName(outsideDir()));
+        e.data.replace("@OUT@", QFile::encodeName(outsideDir()));
+    }
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
+    const QString staging = appDir() + "/staging";
+    QVERIFY(QDir().mkpath(staging));
+    const auto outsideBefore = snapshot(outsideDir());
+    const int rc = inChild([&] {
+        if (!ownFolder && (!forbid({__NR_unshare}) || unshare(CLONE_FS) == 0))
+            return 77;
+        const QString folder = QDir::currentPath();
+        QString error;
+        const bool ok = archivefile::extract(path, resolved(staging), 1 << 20, {}, &error);
+        if (ok != unpacks || ok != error.isEmpty())
+            return 1;
+        // The process keeps its own current folder.
+        return QDir::currentPath() == folder ? 0 : 2;
+    });
+    if (rc == 77)
+        QSKIP("this system does not let the test filter system calls");
+    QCOMPARE(rc, 0);
+    QCOMPARE(snapshot(outsideDir()), outsideBefore);
+    QCOMPARE(read(outsideDir() + "/victim"), QByteArray("precious"));
+    if (unpacks) {
+        QCOMPARE(read(staging + "/blue/h"), QByteArray("[SKINS]\n"));
+        QCOMPARE(QFileInfo(staging + "/blue/l").symLinkTarget(), resolved(staging + "/blue/skins.conf"));
+    }
 }
 
 void TestArchiveInstall::hostileArchives_data()
@@ -282,6 +420,9 @@ void TestArchiveInstall::hostileArchives_data()
     QTest::newRow("device node") << QList<Entry>{honest, node('3', "blue/null")} << false << "character device";
     QTest::newRow("block device") << QList<Entry>{honest, node('4', "blue/disk")} << false << "block device";
     QTest::newRow("fifo") << QList<Entry>{honest, node('6', "blue/pipe")} << false << "fifo";
+    // A name with a line break still gives a reason of one line.
+    QTest::newRow("traversal, name on two lines")
+        << QList<Entry>{honest, regular("../../outside/evil\nsecond line", "x")} << false << "\"..\"";
     // The installed "mplayer" links out of the folder: an update must replace
     // the link, never write through it.
     QTest::newRow("folder over an installed link")
@@ -306,9 +447,136 @@ void TestArchiveInstall::hostileArchives()
     const archive::Result r = archive::install(path, update ? appDir() : appDir() + "/skins/");
     QVERIFY(!r.ok);
     QVERIFY2(r.reason.contains(refused), qPrintable(r.reason));
+    QVERIFY2(oneLine(r.reason), qPrintable(r.reason));
     QCOMPARE(snapshot(outsideDir()), outsideBefore);
     QCOMPARE(snapshot(appDir()), appBefore);   // no work folder left behind either
     QCOMPARE(read(outsideDir() + "/victim"), QByteArray("precious"));
+}
+
+void TestArchiveInstall::linkChainAcrossInstalls_data()
+{
+    QTest::addColumn<QList<Entry>>("first");
+    QTest::addColumn<QList<Entry>>("second");
+    QTest::addColumn<QString>("refused");
+    // Each link alone stays inside skins/; together skins/p is the
+    // application folder.
+    const QList<Entry> p{softLink("p", "q/..")};
+    const QList<Entry> q{softLink("q", ".")};
+    QTest::newRow("p, then q") << p << q << "installed link \"p\"";
+    QTest::newRow("q, then p") << q << p << "the link \"p\" leads outside";
+}
+
+void TestArchiveInstall::linkChainAcrossInstalls()
+{
+    QFETCH(QList<Entry>, first);
+    QFETCH(QList<Entry>, second);
+    QFETCH(QString, refused);
+    const QString skins = appDir() + "/skins";
+    const archive::Result one = archive::install(archiveOf(first), skins, archive::SkinLimits);
+    QVERIFY2(one.ok, qPrintable(one.reason));
+    const auto before = snapshot(appDir());
+    const archive::Result two = archive::install(archiveOf(second), skins, archive::SkinLimits);
+    QVERIFY(!two.ok);
+    QVERIFY2(two.reason.contains(refused), qPrintable(two.reason));
+    QCOMPARE(snapshot(appDir()), before);
+    const QString p = resolved(skins + "/p");
+    QVERIFY2(p.isEmpty() || p.startsWith(resolved(skins)), qPrintable(p));
+}
+
+void TestArchiveInstall::bombs_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<archive::Limits>("limits");
+    QTest::addColumn<QString>("refused");   // empty: installs
+
+    const QList<Entry> three{regular("blue/a", QByteArray(600, 'a')), regular("blue/b", QByteArray(600, 'b')),
+                             regular("blue/c", "c")};
+    QTest::newRow("within a low cap") << three << archive::Limits{2000, 4} << "";
+    QTest::newRow("data over a low cap") << three << archive::Limits{1000, 100} << "more than 1000 bytes of data";
+    QTest::newRow("members over a low cap") << three << archive::Limits{1 << 20, 2} << "more than 2 members";
+    QList<Entry> many;
+    for (int i = 0; i <= archive::SkinLimits.maxMembers; ++i)
+        many.append(regular("blue/" + QByteArray::number(i), ""));
+    QTest::newRow("members over a skin's most") << many << archive::SkinLimits << "more than 4096 members";
+    // 65 MiB of zeros pack into some 65 KiB.
+    QTest::newRow("data over a skin's most") << QList<Entry>{regular("blue/zeros", QByteArray(65 << 20, '\0'))}
+                                             << archive::SkinLimits << "more than 64.0 MiB of data";
+}
+
+void TestArchiveInstall::bombs()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(archive::Limits, limits);
+    QFETCH(QString, refused);
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
+    const auto before = snapshot(appDir());
+    const archive::Result r = archive::install(path, appDir() + "/skins", limits);
+    QVERIFY2(oneLine(r.reason), qPrintable(r.reason));
+    if (refused.isEmpty()) {
+        QVERIFY2(r.ok, qPrintable(r.reason));
+        QCOMPARE(read(appDir() + "/skins/blue/c"), QByteArray("c"));
+        return;
+    }
+    QVERIFY(!r.ok);
+    QVERIFY2(r.reason.contains(refused), qPrintable(r.reason));
+    QCOMPARE(snapshot(appDir()), before);   // nothing written, not even the work folder
+}
+
+void TestArchiveInstall::smallFileSystem_data()
+{
+    QTest::addColumn<int>("fileMiB");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("fits") << 1 << true;
+    QTest::newRow("does not fit") << 8 << false;
+}
+
+void TestArchiveInstall::smallFileSystem()
+{
+    // skins/ on a file system of 4 MiB, in a child that has the mount to
+    // itself; within a skin's most, the free space decides.
+    QFETCH(int, fileMiB);
+    QFETCH(bool, fits);
+    const QString skins = appDir() + "/skins";
+    const QString path = archiveOf({regular("big/zeros", QByteArray(fileMiB << 20, '\0'))});
+    QVERIFY(!path.isEmpty());
+    QString reason;
+    const int rc = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tunedeck-test", QFile::encodeName(skins).constData(), "tmpfs", 0, "size=4m") != 0)
+            return 77;
+        const archive::Result r = archive::install(path, skins, archive::SkinLimits);
+        if (!oneLine(r.reason))
+            return 3;
+        if (r.ok != fits)
+            return 2;
+        if (!fits && (!r.reason.contains("room") || !QDir(skins).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)))
+            return 4;
+        return 0;
+    });
+    if (rc == 77)
+        QSKIP("this system does not let the test mount a small file system");
+    QCOMPARE(rc, 0);
+}
+
+void TestArchiveInstall::progressReachesTotal()
+{
+    QList<Entry> entries{folder("blue/")};
+    for (int i = 0; i < 150; ++i)
+        entries.append(regular("blue/img" + QByteArray::number(i) + ".png", QByteArray(100, 'p')));
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
+    QList<QPair<int, int>> seen;
+    const archive::Result r = archive::install(path, appDir() + "/skins", archive::SkinLimits,
+                                               [&](int done, int total) { seen.append({done, total}); });
+    QVERIFY2(r.ok, qPrintable(r.reason));
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.first(), qMakePair(0, 151));
+    QCOMPARE(seen.last(), qMakePair(151, 151));
+    for (int i = 1; i < seen.size(); ++i) {
+        QVERIFY(seen[i].first >= seen[i - 1].first);
+        QCOMPARE(seen[i].second, 151);
+    }
 }
 
 void TestArchiveInstall::skinInstalls()
@@ -348,27 +616,54 @@ void TestArchiveInstall::updateReplacesFiles()
     QVERIFY(QDir(appDir()).entryList({".tunedeck-install-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
+void TestArchiveInstall::updateBesideAnUnreadableFolder()
+{
+    // A folder of the application folder that the player may not read (a
+    // file system's lost+found) does not stop an update.
+    const QString locked = appDir() + "/lost+found";
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    const QString path = archiveOf({regular("tunedeck", "new program")});
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(unprivileged(m_base->path(), [&] {
+                 const archive::Result r = archive::install(path, appDir());
+                 return r.ok && read(appDir() + "/tunedeck") == "new program" ? 0 : 1;
+             }),
+             0);
+}
+
 void TestArchiveInstall::failedUnpackChangesNothing()
 {
-    // A tar that lists honestly but fails half way through unpacking.
-    const QString fake = m_base->path() + "/faketar";
-    QVERIFY(write(fake, "#!/bin/sh\nif [ \"$1\" = xzf ]; then /bin/tar \"$@\"; exit 2; fi\nexec /bin/tar \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString path = archiveOf({regular("tunedeck", "new program"), regular("bin/xmms", "new xmms")});
+    // Writing fails half way through unpacking: no file may grow beyond
+    // 4 KiB in the child, and the second member is 64 KiB.
+    const QList<Entry> entries{regular("tunedeck", "new program"), regular("bin/xmms", QByteArray(64 << 10, 'x'))};
+    const QString path = archiveOf(entries);
+    QVERIFY(!path.isEmpty());
     const auto before = snapshot(appDir());
-    const archive::Result r = archive::install(path, appDir(), fake);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.reason.contains("exit status 2"), qPrintable(r.reason));
+    const auto limited = [&](const std::function<int()> &job) {
+        return [job] {
+            const rlimit small{4096, 4096};
+            signal(SIGXFSZ, SIG_IGN);
+            return setrlimit(RLIMIT_FSIZE, &small) == 0 ? job() : 99;
+        };
+    };
+    QCOMPARE(inChild(limited([&] {
+                 const archive::Result r = archive::install(path, appDir());
+                 return !r.ok && r.reason.contains("bin/xmms") && oneLine(r.reason) ? 0 : 1;
+             })),
+             0);
     QCOMPARE(snapshot(appDir()), before);
 
     // One that also leaves a folder its owner may not write to: the work
     // folder must still go, with the half of the archive it holds.
-    QVERIFY(write(fake, "#!/bin/sh\nif [ \"$1\" = xzf ]; then /bin/tar \"$@\"; for d; do :; done;"
-                        " chmod 0 \"$d/bin\"; exit 2; fi\nexec /bin/tar \"$@\"\n"));
-    QCOMPARE(unprivileged(m_base->path(), [&] {
-                 const archive::Result locked = archive::install(path, appDir(), fake);
-                 return !locked.ok && snapshot(appDir()) == before ? 0 : 1;
-             }),
+    Entry locked = folder("bin/");
+    locked.mode = 0500;
+    const QString lockedPath = archiveOf({regular("tunedeck", "new program"), locked,
+                                          regular("bin/xmms", QByteArray(64 << 10, 'x'))});
+    QCOMPARE(unprivileged(m_base->path(), limited([&] {
+                 const archive::Result r = archive::install(lockedPath, appDir());
+                 return !r.ok && snapshot(appDir()) == before ? 0 : 1;
+             })),
              0);
 
     // Not an archive at all.
@@ -383,16 +678,31 @@ void TestArchiveInstall::failedMoveIsUndone()
     // "a" and "b" are new, "tunedeck" replaces a file; the backup folder is
     // unusable, so the third step fails after two files were placed.
     const QString staging = m_base->path() + "/staging";
-    QVERIFY(write(staging + "/a", "A"));
-    QVERIFY(write(staging + "/b/c", "C"));
-    QVERIFY(write(staging + "/tunedeck", "new"));
+    const auto stage = [&] {
+        return write(staging + "/a", "A") && write(staging + "/b/c", "C") && write(staging + "/tunedeck", "new");
+    };
+    QVERIFY(stage());
     const QString badBackup = m_base->path() + "/not-a-folder";
     QVERIFY(write(badBackup, ""));
     const auto before = snapshot(appDir());
     const archive::Result r = archive::placeTree(staging, appDir(), badBackup);
     QVERIFY(!r.ok);
+    QVERIFY(!r.incomplete);
     QVERIFY2(r.reason.contains("tunedeck"), qPrintable(r.reason));
     QCOMPARE(snapshot(appDir()), before);
+
+    // When the undo itself fails, the result says so and names what stayed.
+    QVERIFY(stage());
+    const int rc = inChild([&] {
+        if (!forbid({__NR_unlink, __NR_unlinkat, __NR_rmdir}))
+            return 77;
+        const archive::Result half = archive::placeTree(staging, appDir(), badBackup);
+        return !half.ok && half.incomplete && half.reason.contains("could not take back \"b/c\"")
+                && half.reason.contains("\"a\"") ? 0 : 1;
+    });
+    if (rc == 77)
+        QSKIP("this system does not let the test filter system calls");
+    QCOMPARE(rc, 0);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveInstall)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -120,6 +121,7 @@ private slots:
     void skinChoice();
     void installs_data();
     void installs();
+    void leavingDuringAnInstall();
 
 private:
     ConfigWidget *openPage();
@@ -367,10 +369,19 @@ void TestConfigWidget::installs()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("archive not installed: .*evil.tgz: .*leads outside"));
 
     QPointer<ConfigWidget> page = openPage();
+    QSignalSpy progress(page->installProgress(), &QProgressBar::valueChanged);
     whenDialogOpens(page, [&](ViewDialog *d) { pickFile(d, m_card->path(), archive); });
     QVERIFY(QMetaObject::invokeMethod(page, slot.constData()));
+    // The install runs beside the page, which shows how far it got.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isInstalling(), 60000);
+    QVERIFY(page->installProgress()->isHidden());
 
     const bool ok = !message.isEmpty();
+    if (ok) {
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toInt(), int(entries.size()));
+        QCOMPARE(page->installProgress()->maximum(), int(entries.size()));
+    }
     QCOMPARE(ZMessageBox::shownTexts(), ok ? QStringList{message} : QStringList());
     QCOMPARE(QFileInfo::exists(m_app->file(installed)), ok);
     QCOMPARE(readFile(m_app->file("tunedeck")), QByteArray(ok && slot == "openbutdeck" ? "new program" : "old program"));
@@ -386,6 +397,29 @@ void TestConfigWidget::installs()
         QCOMPARE(storedOptions(m_app->path()).value("Icons"), QString("skins/blue"));
     }
     delete page;
+}
+
+void TestConfigWidget::leavingDuringAnInstall()
+{
+    // The right soft key while an update unpacks: the update still lands
+    // whole, its message is shown, and then the page goes.
+    using namespace tartest;
+    QVERIFY(writeFile(m_app->file("tunedeck"), "old program"));
+    QList<Entry> update{regular("tunedeck", "new program")};
+    for (int i = 0; i < 300; ++i)
+        update.append(regular("skins/big/img" + QByteArray::number(i) + ".png", QByteArray(1000, 'x')));
+    QVERIFY(writeFile(m_card->path() + "/tunedeck.tgz", tgz(update)));
+    QPointer<ConfigWidget> page = openPage();
+    whenDialogOpens(page, [&](ViewDialog *d) { pickFile(d, m_card->path(), "tunedeck.tgz"); });
+    page->openbutdeck();
+    QVERIFY(page->isInstalling());
+    QVERIFY(page->installProgress()->isVisible());
+    softKeys(page)->getRightBtn()->click();
+    QVERIFY(!page.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 60000);
+    QCOMPARE(ZMessageBox::shownTexts(), QStringList{"Restart Applications?   .."});
+    QCOMPARE(readFile(m_app->file("tunedeck")), QByteArray("new program"));
+    QVERIFY(QFileInfo::exists(m_app->file("skins/big/img299.png")));
 }
 
 QTEST_MAIN(TestConfigWidget)
