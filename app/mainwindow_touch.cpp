@@ -203,6 +203,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
             oss_SetVolume(volume);
             OptionConfig options;
             writeKey(options, Keys::Volume, volume);
+            emit volumeChanged();
         }
     }
 }
