@@ -193,6 +193,9 @@ public:
         QPoint imageAt;     // where both go
     };
     static TouchHit touchAt(const SkinLayout &l, Mode mode, const QPoint &pos, bool press);
+    // What the stop button does besides drawing itself: stop, and the play
+    // button shows its play image.
+    void stopButton();
 
     // ---- key helpers (mainwindow_keys.cpp) ----
     // The stored volume, 0 to 80, and the one way to change it: the mixer,

@@ -208,6 +208,12 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
+void MainWindow::stopButton()
+{
+    sltStop();
+    drawPlayButton("play_up.png", "m_play_dn.png");
+}
+
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     const Mode m = mode();
@@ -247,9 +253,8 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
         sltbtn1();
         break;
     case TouchAction::Stop:
-        sltStop();
+        stopButton();
         drawUp();
-        drawPlayButton("play_up.png", "m_play_dn.png");
         break;
     case TouchAction::Next:
         sltfwd();

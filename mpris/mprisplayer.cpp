@@ -139,7 +139,7 @@ void MprisPlayer::PlayPause()
 
 void MprisPlayer::Stop()
 {
-    m_window->sltStop();
+    m_window->stopButton();
 }
 
 void MprisPlayer::Play()
@@ -193,7 +193,7 @@ void MprisPlayer::OpenUri(const QString &uri)
         return;
     }
     // As the centre key on another row: stop, highlight, start.
-    m_window->sltStop();
+    m_window->stopButton();
     list->setCurrentRow(row);
     m_window->sltPlay();
 }

@@ -100,6 +100,7 @@ private slots:
     void propertiesAtStart();
     void methodsDriveTheButtons_data();
     void methodsDriveTheButtons();
+    void stopInMiniModeIsTheStopButton();
     void nextAndPreviousChangeTheItem();
     void seek_data();
     void seek();
@@ -334,6 +335,18 @@ void TestMpris::methodsDriveTheButtons()
     } else {
         QVERIFY(l.lastChange("PlaybackStatus").isNull());
     }
+}
+
+void TestMpris::stopInMiniModeIsTheStopButton()
+{
+    Player p;
+    QVERIFY(p.mpris);
+    p.w->enterMiniMode();
+    QVERIFY(p.startRow(0));
+    QCOMPARE(call(PlayerIface, "Stop").type(), QDBusMessage::ReplyMessage);
+    QVERIFY(!p.w->engine->isRunning());
+    // The strip's play button as the stop button leaves it.
+    QCOMPARE(p.app.shot().pixelColor(60, 10), testskin::colorOf("m_play_dn.png"));
 }
 
 void TestMpris::nextAndPreviousChangeTheItem()
