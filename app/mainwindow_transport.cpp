@@ -125,6 +125,10 @@ void MainWindow::sltPlay()
     m_itemStarted = false;
     m_itemClock.start();
     playingFile = path;
+    // The length is this item's once its player has answered (the next
+    // progress update); the previous item's is no scale for a drag or a
+    // length shown outside meanwhile, and a video never gives one.
+    trackLength = 0;
     engine->play(path);
     drawPlayButton("pause_up.png", "m_pause_dn.png");
     playingNotPaused = true;

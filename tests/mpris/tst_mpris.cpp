@@ -378,6 +378,11 @@ void TestMpris::nextAndPreviousChangeTheItem()
              QString("/org/tunedeck/track/1"));
     QVERIFY(l.lastChange("PlaybackStatus").isNull());
     QCOMPARE(property(PlayerIface, "PlaybackStatus").toString(), QString("Playing"));
+    // Its length comes with the player's answer, not from the item before.
+    QVERIFY(!l.changes.first().second.value("Metadata").toMap().contains("mpris:length"));
+    QTRY_COMPARE_WITH_TIMEOUT(l.lastChange("Metadata").toMap().value("mpris:length").toLongLong(),
+                              215000000LL, 10000);
+    QCOMPARE(l.lastChange("Metadata").toMap().value("xesam:title").toString(), QString("b"));
 
     l.changes.clear();
     QCOMPARE(call(PlayerIface, "Previous").type(), QDBusMessage::ReplyMessage);
