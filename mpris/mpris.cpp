@@ -7,7 +7,6 @@
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisroot.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QMetaClassInfo>
 #include <QMetaProperty>
@@ -82,8 +81,7 @@ Mpris::Mpris(MainWindow *window, const QDBusConnection &bus)
     // window -> Seeked
     connect(window, &MainWindow::positionJumped, m_player, &MprisPlayer::announceSeek);
 
-    for (const QDBusAbstractAdaptor *adaptor : {static_cast<QDBusAbstractAdaptor *>(m_root),
-                                                static_cast<QDBusAbstractAdaptor *>(m_player)})
+    for (const QDBusAbstractAdaptor *adaptor : adaptors())
         m_told[interfaceOf(adaptor)] = readProperties(adaptor);
 }
 
@@ -93,6 +91,11 @@ Mpris::~Mpris()
         m_bus.unregisterService(m_service);
         m_bus.unregisterObject(QString::fromLatin1(objectPath));
     }
+}
+
+std::array<const QDBusAbstractAdaptor *, 2> Mpris::adaptors() const
+{
+    return {m_root, m_player};
 }
 
 void Mpris::changed()
@@ -127,8 +130,7 @@ QVariantMap Mpris::readProperties(const QDBusAbstractAdaptor *adaptor)
 void Mpris::flush()
 {
     m_flushPending = false;
-    for (const QDBusAbstractAdaptor *adaptor : {static_cast<QDBusAbstractAdaptor *>(m_root),
-                                                static_cast<QDBusAbstractAdaptor *>(m_player)}) {
+    for (const QDBusAbstractAdaptor *adaptor : adaptors()) {
         const QString interface = interfaceOf(adaptor);
         QVariantMap &told = m_told[interface];
         QVariantMap news;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
+
 class MainWindow;
 class MprisPlayer;
 class MprisRoot;
@@ -51,6 +53,7 @@ public:
 private:
     Mpris(MainWindow *window, const QDBusConnection &bus);
     void flush();
+    std::array<const QDBusAbstractAdaptor *, 2> adaptors() const;
     // The notified properties of one interface as they read now.
     static QVariantMap readProperties(const QDBusAbstractAdaptor *adaptor);
 

@@ -40,7 +40,7 @@ const char PropsIface[] = "org.freedesktop.DBus.Properties";
 // QDBusArgument.
 QVariant plain(const QVariant &v)
 {
-    if (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+    if (v.userType() == qMetaTypeId<QDBusVariant>())
         return plain(v.value<QDBusVariant>().variant());
     if (v.userType() == qMetaTypeId<QDBusArgument>()) {
         const QDBusArgument arg = v.value<QDBusArgument>();
