@@ -94,6 +94,16 @@ public slots:
     void slttimeout();
     void sltpts();
 
+signals:
+    // For whatever follows the player from outside the window (the
+    // desktop's media controls): playing, paused or stopped changed; the
+    // playing item or its length changed; a seek moved the elapsed seconds;
+    // the stored volume changed.
+    void playbackStateChanged();
+    void itemChanged();
+    void positionJumped();
+    void volumeChanged();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -152,6 +162,14 @@ public:
     // Moves by d seconds (the Left and Right keys): a relative seek, and the
     // counter follows.
     void seekBy(int seconds);
+    // Moves to an absolute second at once, as the dragged knob does when the
+    // stylus comes to rest.
+    void seekTo(int seconds);
+    // The path of the item last started, empty before the first start.
+    QString playingFile;
+    // The playing item's title as shown to the outside: its file name
+    // without the extension.
+    QString playingTitle() const;
     // The time text: "00:5/3:35" below a minute, "1:5/3:35" above.
     static QString elapsedText(int seconds, int length);
     // Rows that failed one after another without a playback start; once it
@@ -175,8 +193,15 @@ public:
         QPoint imageAt;     // where both go
     };
     static TouchHit touchAt(const SkinLayout &l, Mode mode, const QPoint &pos, bool press);
+    // What the stop button does besides drawing itself: stop, and the play
+    // button shows its play image.
+    void stopButton();
 
     // ---- key helpers (mainwindow_keys.cpp) ----
+    // The stored volume, 0 to 80, and the one way to change it: the mixer,
+    // the volume bar and the setting follow (the volume keys use it).
+    int volume() const;
+    void setVolume(int volume);
 
     // ---- menu helpers (mainwindow_menus.cpp) ----
 

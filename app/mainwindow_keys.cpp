@@ -81,14 +81,27 @@ void MainWindow::sltKeyPress(int key)
 
 void MainWindow::keyVolume(int step)
 {
-    OptionConfig options;
-    const int volume = readKey(options, Keys::Volume) + step;
+    const int volume = this->volume() + step;
     if (volume < 0 || volume > VolumeMax)
         return;
+    setVolume(volume);
+}
+
+int MainWindow::volume() const
+{
+    const OptionConfig options;
+    return readKey(options, Keys::Volume);
+}
+
+void MainWindow::setVolume(int volume)
+{
+    volume = std::clamp(volume, 0, VolumeMax);
     oss_SetVolume(volume);
     drawBarKnob("sound_position_bar.png", layout.sound_position_barX,
                 layout.sound_position_barY - belowBarShift(), volume / 2 + 156);
+    OptionConfig options;
     writeKey(options, Keys::Volume, volume);
+    emit volumeChanged();
 }
 
 void MainWindow::keyNext(int)

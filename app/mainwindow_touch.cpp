@@ -203,8 +203,15 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
             oss_SetVolume(volume);
             OptionConfig options;
             writeKey(options, Keys::Volume, volume);
+            emit volumeChanged();
         }
     }
+}
+
+void MainWindow::stopButton()
+{
+    sltStop();
+    drawPlayButton("play_up.png", "m_play_dn.png");
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
@@ -246,9 +253,8 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
         sltbtn1();
         break;
     case TouchAction::Stop:
-        sltStop();
+        stopButton();
         drawUp();
-        drawPlayButton("play_up.png", "m_play_dn.png");
         break;
     case TouchAction::Next:
         sltfwd();

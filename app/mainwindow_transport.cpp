@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QThread>
@@ -123,6 +124,11 @@ void MainWindow::sltPlay()
 
     m_itemStarted = false;
     m_itemClock.start();
+    playingFile = path;
+    // The length is this item's once its player has answered (the next
+    // progress update); the previous item's is no scale for a drag or a
+    // length shown outside meanwhile, and a video never gives one.
+    trackLength = 0;
     engine->play(path);
     drawPlayButton("pause_up.png", "m_pause_dn.png");
     playingNotPaused = true;
@@ -141,6 +147,8 @@ void MainWindow::sltPlay()
         runShell("./lcdsleep 11");
         writeKey(options, Keys::Bmylock, false);
     }
+    emit itemChanged();
+    emit playbackStateChanged();
 }
 
 void MainWindow::sltPause()
@@ -170,6 +178,7 @@ void MainWindow::sltbtn1()
         pausedElapsed = elapsedSeconds;
     }
     drawPlayButton("pause_up.png", "m_pause_dn.png");
+    emit playbackStateChanged();
 }
 
 void MainWindow::closeLyrics(bool stopping)
@@ -227,6 +236,7 @@ void MainWindow::sltStop()
         drawSkinImage(QStringLiteral("play_position_0.png"), 2, layout.play_position_barY - shift);
     }
     setRowIcon(playList, playingRow, rowIconIdle);
+    emit playbackStateChanged();
 }
 
 void MainWindow::step(int direction)
@@ -285,6 +295,8 @@ void MainWindow::sltEngineQuit()
         closeLyrics(false);
     secondTimer->stop();
     elapsedSeconds = 0;
+    // The player has gone: stopped, unless the next item starts below.
+    emit playbackStateChanged();
     sltProgress(0);
 
     if (!plsItem) {
@@ -348,7 +360,10 @@ void MainWindow::sltProgress(int s)
         return;
     if (s > shownLength)
         s = 0;
+    const bool lengthChanged = trackLength != shownLength;
     trackLength = shownLength;
+    if (lengthChanged)
+        emit itemChanged();
 
     if (lyricShown && lyricView) {
         const int t = s + lyricOffset;
@@ -384,6 +399,7 @@ void MainWindow::timeout()
         engine->seek(2, seekTarget);
         seekPending = false;
         elapsedSeconds = seekTarget;
+        emit positionJumped();
     }
     seekTimer->stop();
 }
@@ -392,4 +408,17 @@ void MainWindow::seekBy(int seconds)
 {
     engine->seek(0, seconds);
     elapsedSeconds += seconds;
+    emit positionJumped();
+}
+
+void MainWindow::seekTo(int seconds)
+{
+    seekTarget = seconds;
+    seekPending = true;
+    timeout();
+}
+
+QString MainWindow::playingTitle() const
+{
+    return QFileInfo(playingFile).completeBaseName();
 }
