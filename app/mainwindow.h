@@ -67,6 +67,11 @@ public:
     // The window's y offset of elements below the top bar in the current mode.
     int belowBarShift() const { return windowedMode ? skin::WindowedShift : 0; }
     skin::Images &images() { return m_images; }
+    // The item last started as the program names it: "Artist - Title" from
+    // its tags, else its file name made readable; empty before any start.
+    // currentArtist() is the artist alone, empty when the tags have none.
+    QString currentTitle() const { return m_playingTitle; }
+    QString currentArtist() const { return m_playingArtist; }
 
 public slots:
     void sltwarning();
@@ -222,4 +227,6 @@ private:
     QElapsedTimer m_itemClock;    // since the last start of an item
     bool m_itemStarted = false;   // a start line came for the current item
     bool m_autoAdvance = false;   // sltEngineQuit is moving on
+    QString m_playingTitle;       // currentTitle()
+    QString m_playingArtist;      // currentArtist()
 };

@@ -72,6 +72,14 @@ void MainWindow::sltPlay()
     setRowIcon(playList, row, rowIconPlaying);
     playingRow = currentRow = row;
     {
+        const songtags::Tags tags = playList->tagsOf(row);
+        m_playingTitle = songtags::displayName(tags);
+        if (m_playingTitle.isEmpty())
+            m_playingTitle = FolderList::readableName(
+                row >= 0 ? playList->itemName(row) : path.section(QLatin1Char('/'), -1));
+        m_playingArtist = tags.artist;
+    }
+    {
         Configfile xmms(appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
         xmms.setGroup(Keys::XmmsGroup);
         writeKey(xmms, Keys::PlaylistPosition, currentRow);
@@ -101,6 +109,7 @@ void MainWindow::sltPlay()
                 layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
             equalizerPanel->hide();
             lyricView->load(lrc);
+            lyricView->setCaption(m_playingTitle);
             lyricView->show();
             lyricShown = true;
             // In mini mode the lyrics take their strip below the bar at once.

@@ -1,8 +1,10 @@
 #include "files/folderlist.h"
 
 #include "files/folderlisting.h"
+#include "lyrics/textdecode.h"
+#include "platform/nativepath.h"
+#include "settings/keys.h"
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,11 +30,26 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
     // One insertion for all rows, then the icons: far cheaper than a row at
     // a time for a folder of thousands of songs.
     const int first = count();
-    addItems(names);
-    if (icon.isNull())
-        return;
-    for (int row = first; row < count(); ++row)
-        item(row)->setIcon(icon);
+    QStringList shown = names;
+    for (QString &name : shown)
+        name = readableName(name);
+    addItems(shown);
+    for (int row = first; row < count(); ++row) {
+        QListWidgetItem *it = item(row);
+        it->setData(NameRole, names.at(row - first));
+        if (!icon.isNull())
+            it->setIcon(icon);
+    }
+}
+
+QString FolderList::readableName(const QString &name)
+{
+    if (!nativepath::hasRawBytes(name))
+        return name;
+    const textdecode::Fallback fallback = readKey(OptionConfig(), Keys::Textcodec)
+            ? textdecode::Fallback::Big5
+            : textdecode::Fallback::Gb18030;
+    return textdecode::decode(nativepath::toBytes(name), fallback);
 }
 
 void FolderList::finishListing(const QString &canonicalDir)
@@ -41,10 +58,23 @@ void FolderList::finishListing(const QString &canonicalDir)
     m_relistedSincePress = true;
 }
 
-QString FolderList::itemPath(int row) const
+QString FolderList::itemName(int row) const
 {
     const QListWidgetItem *it = item(row);
-    return it ? joinPath(currentDir, it->text()) : joinPath(currentDir, QString());
+    if (!it)
+        return QString();
+    const QVariant name = it->data(NameRole);
+    return name.isValid() ? name.toString() : it->text();
+}
+
+QString FolderList::itemPath(int row) const
+{
+    return joinPath(currentDir, itemName(row));
+}
+
+QByteArray FolderList::itemPathBytes(int row) const
+{
+    return nativepath::toBytes(itemPath(row));
 }
 
 void FolderList::itemHighlighted(int row)
@@ -58,8 +88,9 @@ void FolderList::itemHighlighted(int row)
         return;
     }
     const QString path = itemPath(row);
-    const QFileInfo info(path);
-    if (info.isFile()) {
+    const bool isFile = nativepath::isFile(path);
+    const bool isDir = !isFile && nativepath::isDir(path);
+    if (isFile) {
         pickedFile = path;
         emit picked(path);
         emit isFilePicked(true);
@@ -67,7 +98,7 @@ void FolderList::itemHighlighted(int row)
         pickedFile.clear();
         emit isFilePicked(false);
     }
-    if (info.isDir()) {
+    if (isDir) {
         pickedDir = path;
         emit dirpicked(path);
         emit isDirPicked(true);
@@ -82,9 +113,9 @@ void FolderList::itemSelected(int row)
     if (row < 0 || row >= count())
         return;
     const QString path = itemPath(row);
-    if (QFileInfo(path).isDir())
+    if (nativepath::isDir(path))
         setDir(path);
-    const bool isFile = QFileInfo(path).isFile();
+    const bool isFile = nativepath::isFile(path);
     if (isFile)
         pickedFile = path;
     emit isFileClicked(isFile);
@@ -93,8 +124,8 @@ void FolderList::itemSelected(int row)
 void FolderList::itemClicked(QListWidgetItem *item)
 {
     // A tap beside the rows names the folder itself, which lists it again.
-    const QString path = item ? joinPath(currentDir, item->text()) : currentDir;
-    if (QFileInfo(path).isDir())
+    const QString path = item ? itemPath(row(item)) : currentDir;
+    if (nativepath::isDir(path))
         setDir(path);
 }
 
