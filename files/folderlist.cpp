@@ -29,17 +29,33 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
 {
     // One insertion for all rows, then the icons: far cheaper than a row at
     // a time for a folder of thousands of songs.
+    // A row whose text is its name keeps no copy of it (see itemName).
     const int first = count();
     QStringList shown = names;
-    for (QString &name : shown)
-        name = readableName(name);
-    addItems(shown);
-    for (int row = first; row < count(); ++row) {
-        QListWidgetItem *it = item(row);
-        it->setData(NameRole, names.at(row - first));
-        if (!icon.isNull())
-            it->setIcon(icon);
+    QList<int> renamed;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (nativepath::hasRawBytes(shown.at(i))) {
+            shown[i] = readableName(shown.at(i));
+            renamed.append(int(i));
+        }
     }
+    addItems(shown);
+    for (const int i : std::as_const(renamed))
+        item(first + i)->setData(NameRole, names.at(i));
+    if (icon.isNull())
+        return;
+    for (int row = first; row < count(); ++row)
+        item(row)->setIcon(icon);
+}
+
+void FolderList::setRowText(int row, const QString &text)
+{
+    QListWidgetItem *it = item(row);
+    if (!it)
+        return;
+    if (!it->data(NameRole).isValid())
+        it->setData(NameRole, it->text());
+    it->setText(text);
 }
 
 QString FolderList::readableName(const QString &name)

@@ -61,9 +61,12 @@ protected:
 
     // For setDir: one row per name, all with the same icon (none when the
     // icon is null), then the listed folder taken as the one shown.
-    // Each row keeps its name under NameRole.
+    // A row shows its name made readable; one whose text is not its name
+    // keeps the name under NameRole.
     void appendRows(const QStringList &names, const QIcon &icon);
     static constexpr int NameRole = Qt::UserRole + 1;
+    // Shows other text in the row (a song's title), the row's name kept.
+    void setRowText(int row, const QString &text);
     void finishListing(const QString &canonicalDir);
 
     void keyPressEvent(QKeyEvent *event) override;

@@ -104,13 +104,8 @@ void MyPlayList::setDir(const QString &path)
 
     savePlayList(currentDir, appDir + "/" + Keys::XmmsPlaylistFile);
 
-    if (readKey(OptionConfig(), Keys::Titles) && !entries.isEmpty()) {
-        QList<QByteArray> paths;
-        paths.reserve(entries.size());
-        for (const QString &name : std::as_const(entries))
-            paths.append(nativepath::toBytes(joinPath(currentDir, name)));
-        m_titles->start(paths);
-    }
+    if (readKey(OptionConfig(), Keys::Titles) && !entries.isEmpty())
+        m_titles->start(currentDir, entries);
 }
 
 void MyPlayList::showTitles(const QList<TitleReader::Title> &titles)
@@ -119,7 +114,7 @@ void MyPlayList::showTitles(const QList<TitleReader::Title> &titles)
         QListWidgetItem *it = item(t.row);
         if (!it)
             continue;
-        it->setText(t.title);
+        setRowText(t.row, t.title);
         it->setData(TitleRole, t.name);
         it->setData(ArtistRole, t.artist);
     }

@@ -1,6 +1,8 @@
 #include "files/titlereader.h"
 
+#include "files/folderlisting.h"
 #include "files/songtags.h"
+#include "platform/nativepath.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -17,7 +19,8 @@ constexpr qint64 BatchMs = 40;
 
 struct TitleReader::Job
 {
-    QList<QByteArray> paths;
+    QString folder;
+    QStringList names;
     std::atomic<bool> cancelled{false};
 };
 
@@ -48,20 +51,22 @@ void TitleReader::wait()
     m_pool.waitForDone();
 }
 
-void TitleReader::start(const QList<QByteArray> &paths)
+void TitleReader::start(const QString &folder, const QStringList &names)
 {
     stop();
     auto job = std::make_shared<Job>();
-    job->paths = paths;
+    job->folder = folder;
+    job->names = names;
     m_job = job;
     m_pool.start([this, job] {
         QList<Title> batch;
         QElapsedTimer sinceSent;
         sinceSent.start();
-        for (int row = 0; row < job->paths.size(); ++row) {
+        for (int row = 0; row < job->names.size(); ++row) {
             if (job->cancelled)
                 return;
-            const songtags::Tags tags = songtags::read(job->paths.at(row), false);
+            const QByteArray path = nativepath::toBytes(joinPath(job->folder, job->names.at(row)));
+            const songtags::Tags tags = songtags::read(path, false);
             if (!tags.title.isEmpty())
                 batch.append({row, songtags::displayName(tags), tags.artist, tags.title});
             if (batch.size() >= BatchTitles || (!batch.isEmpty() && sinceSent.elapsed() >= BatchMs)) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
@@ -30,9 +31,9 @@ public:
     explicit TitleReader(QObject *parent = nullptr);
     ~TitleReader() override;
 
-    // Starts reading the songs at these paths (exact bytes, row order),
-    // dropping any earlier reading.
-    void start(const QList<QByteArray> &paths);
+    // Starts reading the songs of the folder, the names in row order (with
+    // their exact bytes, see nativepath), dropping any earlier reading.
+    void start(const QString &folder, const QStringList &names);
     // Drops the reading under way: nothing more of it arrives.
     void stop();
     // Waits until the reading thread is idle (for tests and the end).
