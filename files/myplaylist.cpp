@@ -104,8 +104,27 @@ void MyPlayList::setDir(const QString &path)
 
     savePlayList(currentDir, appDir + "/" + Keys::XmmsPlaylistFile);
 
-    if (readKey(OptionConfig(), Keys::Titles) && !entries.isEmpty())
+    m_titlesOn = readKey(OptionConfig(), Keys::Titles);
+    if (m_titlesOn && !entries.isEmpty())
         m_titles->start(currentDir, entries);
+}
+
+void MyPlayList::applyTitlesSetting()
+{
+    const bool on = readKey(OptionConfig(), Keys::Titles);
+    if (on == m_titlesOn)
+        return;
+    m_titlesOn = on;
+    m_titles->stop();
+    if (on) {
+        m_titles->start(currentDir, entries);
+        return;
+    }
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem *it = item(row);
+        if (it->data(NameRole).isValid())
+            it->setText(readableName(itemName(row)));
+    }
 }
 
 void MyPlayList::showTitles(const QList<TitleReader::Title> &titles)

@@ -35,6 +35,11 @@ public:
     // songs without a title keep the file name. Order, indices, paths and
     // the playlist file stay those of the files.
 
+    // Brings the rows in line with the "Titles" setting once it may have
+    // changed (the settings page closed): the titles are read for the rows
+    // shown, or the rows show their file names again.
+    void applyTitlesSetting();
+
     // The title and artist of the row's song: those read for the row, else
     // read from the song now; empty when its tags have no title.
     songtags::Tags tagsOf(int row) const;
@@ -53,4 +58,5 @@ private:
     void showTitles(const QList<TitleReader::Title> &titles);
 
     TitleReader *m_titles = nullptr;
+    bool m_titlesOn = false;   // the rows show titles (as the listing found "Titles")
 };

@@ -5,6 +5,7 @@
 
 #include "appfixture.h"
 
+#include "dialogs/xconfig.h"
 #include "files/myplaylist.h"
 #include "files/songtags.h"
 #include "lyrics/ezxlyric.h"
@@ -68,6 +69,7 @@ private slots:
     void gbkNamedSongPlays();
     void playingTitle_data();
     void playingTitle();
+    void titlesFollowTheSettingsPage();
 };
 
 void TestSongNames::gbkNamedSongPlays()
@@ -157,6 +159,34 @@ void TestSongNames::playingTitle()
     // The name stays after the stop, for whatever still shows the last song.
     w->sltStop();
     QCOMPARE(w->currentTitle(), named);
+}
+
+void TestSongNames::titlesFollowTheSettingsPage()
+{
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("needs ffmpeg to make the test song (tools/setup.sh installs it)");
+    App app(appfixture::mediaOptions());
+    const QString song = app.dir.file("media/song.mp3");
+    QDir().mkpath(app.dir.file("media"));
+    QCOMPARE(QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-f", "lavfi", "-i",
+                                          "sine=frequency=440:duration=0.2", song}),
+             0);
+    songtags::Tags tags;
+    tags.title = "Moon River";
+    QVERIFY(songtags::write(song, tags));
+    MainWindow *w = app.open();
+    QCOMPARE(w->playList->item(0)->text(), QString("song.mp3"));
+
+    // "Titles" switched on while the page is open; closing it applies it.
+    w->sltoption();
+    auto *page = w->findChild<ConfigWidget *>();
+    QVERIFY(page);
+    {
+        OptionConfig options;
+        writeKey(options, Keys::Titles, true);
+    }
+    delete page;
+    QTRY_COMPARE_WITH_TIMEOUT(w->playList->item(0)->text(), QString("Moon River"), 10000);
 }
 
 QTEST_MAIN(TestSongNames)

@@ -78,6 +78,7 @@ private slots:
     void encodedFolder();
     void titles_data();
     void titles();
+    void titlesSwitchedWhileShown();
     void newListingDropsEarlierTitles();
     void destroyedWhileReading();
 
@@ -250,6 +251,38 @@ void TestPlaylistNames::titles()
     QCOMPARE(songtags::displayName(list.tagsOf(3)), QString("Someone - Gbk named"));
     QVERIFY(list.tagsOf(2).title.isEmpty());
     QVERIFY(list.tagsOf(9).title.isEmpty());
+}
+
+void TestPlaylistNames::titlesSwitchedWhileShown()
+{
+    // The setting changed on the settings page reaches the rows shown
+    // without a new listing, both ways.
+    TempAppDir app;
+    setTitles(false);
+    QVERIFY(makeSongs("music", {"a.mp3"}, "Zulu", "Zed"));
+    QVERIFY(makeSongs("music", {"b.mp3"}, QString()));
+    const QByteArray gbkPath = canonicalBytes("music") + "/" + GbkTest + ".mp3";
+    RawNames raw{{gbkPath}};
+    QVERIFY(makeSongs("music", {"c.mp3"}, "Gbk named"));
+    QCOMPARE(::rename(QFile::encodeName("music/c.mp3").constData(), gbkPath.constData()), 0);
+    const QStringList names{"a.mp3", "b.mp3", QString::fromUtf8("\xe6\xb5\x8b\xe8\xaf\x95.mp3")};
+
+    MyPlayList list(QString::fromLatin1(MediaPatterns));
+    list.setDir("music");
+    list.applyTitlesSetting();   // unchanged: nothing happens
+    QTest::qWait(100);
+    QCOMPARE(rowTexts(list), names);
+
+    setTitles(true);
+    list.applyTitlesSetting();
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(list), QStringList({"Zed - Zulu", "b.mp3", "Gbk named"}), 10000);
+    setTitles(false);
+    list.applyTitlesSetting();
+    QCOMPARE(rowTexts(list), names);
+    QCOMPARE(list.itemPathBytes(2), gbkPath);
+    list.titleReader()->wait();
+    QCoreApplication::processEvents();
+    QCOMPARE(rowTexts(list), names);
 }
 
 void TestPlaylistNames::newListingDropsEarlierTitles()
