@@ -9,6 +9,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+namespace {
+
+// The user's code page decides where a name's bytes do not, as for lyrics.
+textdecode::Fallback nameFallback()
+{
+    return readKey(OptionConfig(), Keys::Textcodec) ? textdecode::Fallback::Big5
+                                                    : textdecode::Fallback::Gb18030;
+}
+
+} // namespace
+
 FolderList::FolderList(const QString &filter, QWidget *parent, const char *name)
     : QListWidget(parent), nameFilter(filter)
 {
@@ -33,10 +44,32 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
     const int first = count();
     QStringList shown = names;
     QList<int> renamed;
+    QList<QByteArray> raw;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (nativepath::hasRawBytes(shown.at(i))) {
-            shown[i] = readableName(shown.at(i));
             renamed.append(int(i));
+            raw.append(nativepath::toBytes(shown.at(i)));
+        }
+    }
+    if (!raw.isEmpty()) {
+        // The names of one folder come from one card, in one code page: the
+        // encoding is detected once from all of them (a single short name
+        // says too little), and each name decoded in it.
+        QByteArray sample;
+        for (const QByteArray &name : std::as_const(raw)) {
+            if (sample.size() + name.size() >= textdecode::DetectLimit)
+                break;
+            sample += name + '\n';
+        }
+        const QByteArray encoding = textdecode::detect(sample, nameFallback());
+        // Decoded in one go, at a "/" between names: no name holds one, and
+        // no legacy code page uses that byte inside a character. Should the
+        // pieces not match the names, each name is decoded alone.
+        const QStringList decoded = textdecode::decodeAs(raw.join('/'), encoding).split(u'/');
+        for (qsizetype k = 0; k < raw.size(); ++k) {
+            shown[renamed.at(k)] = decoded.size() == raw.size()
+                    ? decoded.at(k)
+                    : textdecode::decodeAs(raw.at(k), encoding);
         }
     }
     addItems(shown);
@@ -62,10 +95,7 @@ QString FolderList::readableName(const QString &name)
 {
     if (!nativepath::hasRawBytes(name))
         return name;
-    const textdecode::Fallback fallback = readKey(OptionConfig(), Keys::Textcodec)
-            ? textdecode::Fallback::Big5
-            : textdecode::Fallback::Gb18030;
-    return textdecode::decode(nativepath::toBytes(name), fallback);
+    return textdecode::decode(nativepath::toBytes(name), nameFallback());
 }
 
 void FolderList::finishListing(const QString &canonicalDir)

@@ -144,14 +144,12 @@ songtags::Tags MyPlayList::tagsOf(int row) const
     const QListWidgetItem *it = item(row);
     if (!it)
         return {};
-    songtags::Tags tags;
     const QVariant title = it->data(TitleRole);
-    if (title.isValid()) {
-        tags.title = title.toString();
-        tags.artist = it->data(ArtistRole).toString();
-        return tags;
-    }
-    tags = songtags::read(itemPathBytes(row), false);
+    if (!title.isValid())
+        return songtags::read(itemPathBytes(row), false);
+    songtags::Tags tags;
+    tags.title = title.toString();
+    tags.artist = it->data(ArtistRole).toString();
     return tags;
 }
 

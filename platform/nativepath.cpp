@@ -54,23 +54,24 @@ int utf8Sequence(const unsigned char *p, const unsigned char *end, char32_t *cod
     return len;
 }
 
-void appendUtf8(QByteArray &out, char32_t c)
+char *putUtf8(char *d, char32_t c)
 {
     if (c < 0x80) {
-        out += char(c);
+        *d++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *d++ = char(0xC0 | (c >> 6));
+        *d++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *d++ = char(0xE0 | (c >> 12));
+        *d++ = char(0x80 | ((c >> 6) & 0x3F));
+        *d++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *d++ = char(0xF0 | (c >> 18));
+        *d++ = char(0x80 | ((c >> 12) & 0x3F));
+        *d++ = char(0x80 | ((c >> 6) & 0x3F));
+        *d++ = char(0x80 | (c & 0x3F));
     }
+    return d;
 }
 
 bool statOf(const QString &path, struct stat *st)
@@ -84,26 +85,29 @@ namespace nativepath {
 
 QString fromBytes(const char *data, qsizetype size)
 {
+    // At most one UTF-16 unit per byte.
+    QString out(size, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const start = d;
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     const unsigned char *end = p + size;
-    QString out;
-    out.reserve(size);
     while (p < end) {
         char32_t c;
         const int len = utf8Sequence(p, end, &c);
         if (len == 0) {
-            out += QChar(char16_t(RawBase + *p));
+            *d++ = char16_t(RawBase + *p);
             ++p;
             continue;
         }
         if (c < 0x10000) {
-            out += QChar(char16_t(c));
+            *d++ = char16_t(c);
         } else {
-            out += QChar(QChar::highSurrogate(c));
-            out += QChar(QChar::lowSurrogate(c));
+            *d++ = QChar::highSurrogate(c);
+            *d++ = QChar::lowSurrogate(c);
         }
         p += len;
     }
+    out.truncate(d - start);
     return out;
 }
 
@@ -114,22 +118,31 @@ QString fromBytes(const QByteArray &bytes)
 
 QByteArray toBytes(const QString &path)
 {
-    QByteArray out;
-    out.reserve(path.size() * 3);
+    const char16_t *s = reinterpret_cast<const char16_t *>(path.constData());
     const qsizetype n = path.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = path.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
+    qsizetype i = 0;
+    while (i < n && !QChar::isSurrogate(s[i]))
+        ++i;
+    if (i == n)
+        return path.toUtf8();   // the usual case, at the toolkit's speed
+
+    // At most three bytes per UTF-16 unit (a pair gives four for two).
+    QByteArray out(n * 3, Qt::Uninitialized);
+    char *d = out.data();
+    for (i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            d = putUtf8(d, QChar::surrogateToUcs4(c, s[i + 1]));
             ++i;
         } else if (isRawByteChar(c)) {
-            out += char(c - RawBase);
+            *d++ = char(c - RawBase);
         } else if (QChar::isSurrogate(c)) {
-            appendUtf8(out, QChar::ReplacementCharacter);
+            d = putUtf8(d, QChar::ReplacementCharacter);
         } else {
-            appendUtf8(out, c);
+            d = putUtf8(d, c);
         }
     }
+    out.truncate(d - out.constData());
     return out;
 }
 

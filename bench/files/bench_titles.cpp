@@ -1,7 +1,8 @@
 // Titles from tags in the play list: setDir on 10,000 files with "Titles"
 // on, to its return (the tags are read afterwards, off the UI thread); and
 // for 1,000 tagged songs the time from setDir to the last title shown, with
-// the UI thread's longest stall meanwhile (a 1 ms timer's longest gap).
+// the UI thread's longest stall meanwhile (a 1 ms timer's longest gap);
+// and setDir on 10,000 files named in GBK, each row's name decoded.
 
 #include "files/myplaylist.h"
 #include "files/songtags.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -94,6 +97,20 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
     }
 
+    // The same count of names from an old memory card, in GBK: each row's
+    // readable name is decoded from its bytes.
+    const QString gbk = appDir.path() + "/gbk";
+    QDir().mkpath(gbk);
+    const auto gbkName = [&gbk](int i) {
+        return QFile::encodeName(gbk) + "/\xb8\xe8\xca\xd6 " + QByteArray::number((i * 7919) % 100000)
+               + " \xb2\xe2\xca\xd4.mp3";
+    };
+    for (int i = 0; i < 10000; ++i) {
+        const int fd = ::open(gbkName(i).constData(), O_WRONLY | O_CREAT, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
     MyPlayList list(patterns);
     list.resize(234, 150);
     list.show();
@@ -105,6 +122,16 @@ int main(int argc, char **argv)
         t.start();
         list.setDir(many);
         setDirMs.push_back(t.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<double> gbkMs;
+    list.setDir(gbk);
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        list.setDir(gbk);
+        gbkMs.push_back(t.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents();
     }
 
@@ -142,9 +169,16 @@ int main(int argc, char **argv)
                     && list.item(999)->text() == QString("Artist %1 - Title number 999").arg(999 % 37);
     }
 
+    // The temporary folder's clean-up cannot spell the GBK names.
+    list.setDir(songs);
+    for (int i = 0; i < 10000; ++i)
+        ::unlink(gbkName(i).constData());
+
     std::printf("Titles from tags (%d runs each; medians, the stall the worst of all runs)\n", Runs);
     bool ok = verdict("setDir of 10,000 files, titles on, to return", median(setDirMs),
                       SetDirLimitMs);
+    ok = verdict("setDir of 10,000 GBK-named files, to return", median(gbkMs), SetDirLimitMs)
+         && ok;
     ok = verdict("1,000 songs: last title shown after setDir", median(allShownMs),
                  AllTitlesLimitMs) && ok;
     ok = verdict("UI thread's longest stall while titles arrive", worstStall, StallLimitMs) && ok;

@@ -321,14 +321,30 @@ void TestFileBrowser::gbkNames()
     QVERIFY(fd >= 0);
     ::close(fd);
     // The temporary folder's clean-up cannot spell these names.
+    // Beside them a name that ends in half a character: the names around
+    // it still read right.
+    const QByteArray cut = root + "/a\xb2";
+    const QByteArray whole = root + "/\xb2\xe2\xca\xd4";
+    for (const QByteArray &name : {cut, whole}) {
+        const int nfd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(nfd >= 0);
+        ::close(nfd);
+    }
     const auto removeRaw = qScopeGuard([&] {
         ::unlink(song.constData());
         ::rmdir(folder.constData());
+        ::unlink(cut.constData());
+        ::unlink(whole.constData());
     });
 
     FileBrowser browser("*");
     const QString singer = QString::fromUtf8("\xe6\xad\x8c\xe6\x89\x8b");
-    QCOMPARE(rowTexts(browser), (QStringList{"..", ".xmms", singer}));
+    const QStringList rows = rowTexts(browser);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.mid(0, 3), (QStringList{"..", ".xmms", singer}));
+    QVERIFY(rows.at(3).startsWith("a"));
+    QCOMPARE(rows.at(4), QString::fromUtf8("\xe6\xb5\x8b\xe8\xaf\x95"));
+    QCOMPARE(browser.itemPathBytes(3), cut);
     browser.itemSelected(2);
     QCOMPARE(nativepath::toBytes(browser.currentDir), folder);
     QCOMPARE(rowTexts(browser), (QStringList{"..", QString::fromUtf8("\xe6\xb5\x8b\xe8\xaf\x95.mp3")}));
