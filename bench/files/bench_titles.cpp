@@ -115,25 +115,22 @@ int main(int argc, char **argv)
     list.resize(234, 150);
     list.show();
 
-    std::vector<double> setDirMs;
-    list.setDir(many);   // warm the caches
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        list.setDir(many);
-        setDirMs.push_back(t.nsecsElapsed() / 1e6);
-        QCoreApplication::processEvents();
-    }
-
-    std::vector<double> gbkMs;
-    list.setDir(gbk);
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        list.setDir(gbk);
-        gbkMs.push_back(t.nsecsElapsed() / 1e6);
-        QCoreApplication::processEvents();
-    }
+    // setDir to its return, the median of the runs after a first that
+    // warms the caches.
+    const auto setDirMedian = [&list](const QString &folder) {
+        std::vector<double> ms;
+        list.setDir(folder);
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            list.setDir(folder);
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+        }
+        return median(ms);
+    };
+    const double setDirMs = setDirMedian(many);
+    const double gbkMs = setDirMedian(gbk);
 
     std::vector<double> allShownMs;
     double worstStall = 0.0;
@@ -175,9 +172,8 @@ int main(int argc, char **argv)
         ::unlink(gbkName(i).constData());
 
     std::printf("Titles from tags (%d runs each; medians, the stall the worst of all runs)\n", Runs);
-    bool ok = verdict("setDir of 10,000 files, titles on, to return", median(setDirMs),
-                      SetDirLimitMs);
-    ok = verdict("setDir of 10,000 GBK-named files, to return", median(gbkMs), SetDirLimitMs)
+    bool ok = verdict("setDir of 10,000 files, titles on, to return", setDirMs, SetDirLimitMs);
+    ok = verdict("setDir of 10,000 GBK-named files, to return", gbkMs, SetDirLimitMs)
          && ok;
     ok = verdict("1,000 songs: last title shown after setDir", median(allShownMs),
                  AllTitlesLimitMs) && ok;
