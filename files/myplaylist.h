@@ -25,9 +25,9 @@ public:
 
     // Writes entries as folder + "/" + name lines (each path's exact bytes,
     // UTF-8 for UTF-8 names, each ending with a line feed, no header); a
-    // path holding a line feed is left out. The
-    // file is replaced as a whole, so a failed write leaves the old one in
-    // place. False when it cannot be written.
+    // path holding a line feed is left out. The file is replaced as a
+    // whole, so a failed write leaves the old one in place. False when it
+    // cannot be written.
     bool savePlayList(const QString &folder, const QString &file) const;
 
     // With "Titles" on, each row shows "Artist - Title" once its song's
