@@ -67,6 +67,14 @@ public:
     // The window's y offset of elements below the top bar in the current mode.
     int belowBarShift() const { return windowedMode ? skin::WindowedShift : 0; }
     skin::Images &images() { return m_images; }
+    // The item last started as the program names it: "Artist - Title" from
+    // its tags, else its file name made readable; empty before any start.
+    // currentArtist() is the artist alone, empty when the tags have none.
+    QString currentTitle() const { return m_playingTitle; }
+    QString currentArtist() const { return m_playingArtist; }
+    // The title alone: the tags' title, else the file name made readable
+    // without its extension.
+    QString currentTrackTitle() const { return m_playingTrackTitle; }
 
 public slots:
     void sltwarning();
@@ -167,9 +175,6 @@ public:
     void seekTo(int seconds);
     // The path of the item last started, empty before the first start.
     QString playingFile;
-    // The playing item's title as shown to the outside: its file name
-    // without the extension.
-    QString playingTitle() const;
     // The time text: "00:5/3:35" below a minute, "1:5/3:35" above.
     static QString elapsedText(int seconds, int length);
     // Rows that failed one after another without a playback start; once it
@@ -247,4 +252,7 @@ private:
     QElapsedTimer m_itemClock;    // since the last start of an item
     bool m_itemStarted = false;   // a start line came for the current item
     bool m_autoAdvance = false;   // sltEngineQuit is moving on
+    QString m_playingTitle;       // currentTitle()
+    QString m_playingTrackTitle;  // currentTrackTitle()
+    QString m_playingArtist;      // currentArtist()
 };

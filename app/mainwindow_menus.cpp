@@ -188,7 +188,10 @@ void MainWindow::sltoption()
 {
     shownormal();
     // The page closes and deletes itself.
-    (new ConfigWidget(this))->show();
+    auto *page = new ConfigWidget(this);
+    // "Titles" may have changed: the rows follow it at once.
+    connect(page, &QObject::destroyed, playList, &MyPlayList::applyTitlesSetting);
+    page->show();
 }
 
 void MainWindow::sltAddDirectory()

@@ -73,6 +73,18 @@ void MainWindow::sltPlay()
     setRowIcon(playList, row, rowIconPlaying);
     playingRow = currentRow = row;
     {
+        const songtags::Tags tags = playList->tagsOf(row);
+        m_playingTitle = songtags::displayName(tags);
+        if (m_playingTitle.isEmpty())
+            m_playingTitle = FolderList::readableName(
+                row >= 0 ? playList->itemName(row) : path.section(QLatin1Char('/'), -1));
+        m_playingArtist = tags.artist;
+        // Without tags the title is the file name less its extension.
+        m_playingTrackTitle = !tags.title.isEmpty() ? tags.title
+            : m_playingTitle.contains(QLatin1Char('.')) ? m_playingTitle.section(QLatin1Char('.'), 0, -2)
+                                                        : m_playingTitle;
+    }
+    {
         Configfile xmms(appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
         xmms.setGroup(Keys::XmmsGroup);
         writeKey(xmms, Keys::PlaylistPosition, currentRow);
@@ -102,6 +114,7 @@ void MainWindow::sltPlay()
                 layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
             equalizerPanel->hide();
             lyricView->load(lrc);
+            lyricView->setCaption(m_playingTitle);
             lyricView->show();
             lyricShown = true;
             // In mini mode the lyrics take their strip below the bar at once.
@@ -418,7 +431,3 @@ void MainWindow::seekTo(int seconds)
     timeout();
 }
 
-QString MainWindow::playingTitle() const
-{
-    return QFileInfo(playingFile).completeBaseName();
-}

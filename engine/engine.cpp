@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/videoplayer.h"
 #include "platform/UTIL_GetPhoneInCall.h"
+#include "platform/nativepath.h"
 #include "settings/keys.h"
 #include "sound/sound.h"
 
@@ -92,12 +93,12 @@ Engine::~Engine()
 
 bool Engine::isVideoFile(const QString &path)
 {
-    return QFileInfo::exists(path) && isVideoExtension(fileExtension(path));
+    return nativepath::exists(path) && isVideoExtension(fileExtension(path));
 }
 
 bool Engine::isAudioFile(const QString &path)
 {
-    return QFileInfo::exists(path) && isAudioExtension(fileExtension(path));
+    return nativepath::exists(path) && isAudioExtension(fileExtension(path));
 }
 
 bool Engine::play(const QString &path)
@@ -147,8 +148,9 @@ bool Engine::play(const QString &path)
         windowId = QString::number(m_video->winId());
     }
     QList<QByteArray> args;
+    // A path keeps the exact bytes of its file's name (a GBK name too).
     for (const QString &a : playerArguments(route, path, opt, windowId))
-        args << a.toUtf8();
+        args << nativepath::toBytes(a);
 
     const engineproc::Spawned child = engineproc::spawn(args, command.child, output.child);
     command.closeChild();

@@ -1,11 +1,24 @@
 #include "files/folderlist.h"
 
 #include "files/folderlisting.h"
+#include "lyrics/textdecode.h"
+#include "platform/nativepath.h"
+#include "settings/keys.h"
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+namespace {
+
+// The user's code page decides where a name's bytes do not, as for lyrics.
+textdecode::Fallback nameFallback()
+{
+    return readKey(OptionConfig(), Keys::Textcodec) ? textdecode::Fallback::Big5
+                                                    : textdecode::Fallback::Gb18030;
+}
+
+} // namespace
 
 FolderList::FolderList(const QString &filter, QWidget *parent, const char *name)
     : QListWidget(parent), nameFilter(filter)
@@ -27,12 +40,62 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
 {
     // One insertion for all rows, then the icons: far cheaper than a row at
     // a time for a folder of thousands of songs.
+    // A row whose text is its name keeps no copy of it (see itemName).
     const int first = count();
-    addItems(names);
+    QStringList shown = names;
+    QList<int> renamed;
+    QList<QByteArray> raw;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (nativepath::hasRawBytes(shown.at(i))) {
+            renamed.append(int(i));
+            raw.append(nativepath::toBytes(shown.at(i)));
+        }
+    }
+    if (!raw.isEmpty()) {
+        // The names of one folder come from one card, in one code page: the
+        // encoding is detected once from all of them (a single short name
+        // says too little), and each name decoded in it.
+        QByteArray sample;
+        for (const QByteArray &name : std::as_const(raw)) {
+            if (sample.size() + name.size() >= textdecode::DetectLimit)
+                break;
+            sample += name + '\n';
+        }
+        const QByteArray encoding = textdecode::detect(sample, nameFallback());
+        // Decoded in one go, at a "/" between names: no name holds one, and
+        // no legacy code page uses that byte inside a character. Should the
+        // pieces not match the names, each name is decoded alone.
+        const QStringList decoded = textdecode::decodeAs(raw.join('/'), encoding).split(u'/');
+        for (qsizetype k = 0; k < raw.size(); ++k) {
+            shown[renamed.at(k)] = decoded.size() == raw.size()
+                    ? decoded.at(k)
+                    : textdecode::decodeAs(raw.at(k), encoding);
+        }
+    }
+    addItems(shown);
+    for (const int i : std::as_const(renamed))
+        item(first + i)->setData(NameRole, names.at(i));
     if (icon.isNull())
         return;
     for (int row = first; row < count(); ++row)
         item(row)->setIcon(icon);
+}
+
+void FolderList::setRowText(int row, const QString &text)
+{
+    QListWidgetItem *it = item(row);
+    if (!it)
+        return;
+    if (!it->data(NameRole).isValid())
+        it->setData(NameRole, it->text());
+    it->setText(text);
+}
+
+QString FolderList::readableName(const QString &name)
+{
+    if (!nativepath::hasRawBytes(name))
+        return name;
+    return textdecode::decode(nativepath::toBytes(name), nameFallback());
 }
 
 void FolderList::finishListing(const QString &canonicalDir)
@@ -41,10 +104,23 @@ void FolderList::finishListing(const QString &canonicalDir)
     m_relistedSincePress = true;
 }
 
-QString FolderList::itemPath(int row) const
+QString FolderList::itemName(int row) const
 {
     const QListWidgetItem *it = item(row);
-    return it ? joinPath(currentDir, it->text()) : joinPath(currentDir, QString());
+    if (!it)
+        return QString();
+    const QVariant name = it->data(NameRole);
+    return name.isValid() ? name.toString() : it->text();
+}
+
+QString FolderList::itemPath(int row) const
+{
+    return joinPath(currentDir, itemName(row));
+}
+
+QByteArray FolderList::itemPathBytes(int row) const
+{
+    return nativepath::toBytes(itemPath(row));
 }
 
 void FolderList::itemHighlighted(int row)
@@ -58,8 +134,9 @@ void FolderList::itemHighlighted(int row)
         return;
     }
     const QString path = itemPath(row);
-    const QFileInfo info(path);
-    if (info.isFile()) {
+    const bool isFile = nativepath::isFile(path);
+    const bool isDir = !isFile && nativepath::isDir(path);
+    if (isFile) {
         pickedFile = path;
         emit picked(path);
         emit isFilePicked(true);
@@ -67,7 +144,7 @@ void FolderList::itemHighlighted(int row)
         pickedFile.clear();
         emit isFilePicked(false);
     }
-    if (info.isDir()) {
+    if (isDir) {
         pickedDir = path;
         emit dirpicked(path);
         emit isDirPicked(true);
@@ -82,9 +159,9 @@ void FolderList::itemSelected(int row)
     if (row < 0 || row >= count())
         return;
     const QString path = itemPath(row);
-    if (QFileInfo(path).isDir())
+    if (nativepath::isDir(path))
         setDir(path);
-    const bool isFile = QFileInfo(path).isFile();
+    const bool isFile = nativepath::isFile(path);
     if (isFile)
         pickedFile = path;
     emit isFileClicked(isFile);
@@ -93,8 +170,8 @@ void FolderList::itemSelected(int row)
 void FolderList::itemClicked(QListWidgetItem *item)
 {
     // A tap beside the rows names the folder itself, which lists it again.
-    const QString path = item ? joinPath(currentDir, item->text()) : currentDir;
-    if (QFileInfo(path).isDir())
+    const QString path = item ? itemPath(row(item)) : currentDir;
+    if (nativepath::isDir(path))
         setDir(path);
 }
 

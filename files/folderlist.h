@@ -3,7 +3,10 @@
 // the file browser: the folder shown, the highlighted file or folder, and the
 // signals and item slots both of them offer.
 //
-// A row's path is currentDir, "/" and the row's text. Taps and keys reach
+// A row's path is currentDir, "/" and the row's file name. The name is kept
+// with its exact bytes (see nativepath); the row's text is that name made
+// readable (a GBK or Big5 name decoded from its code page), or whatever the
+// owner shows in its place. Taps and keys reach
 // the item slots as follows:
 //   current row changes (tap, arrow keys, setCurrentRow) -> itemHighlighted
 //   Return / Enter, double tap                           -> itemSelected
@@ -21,9 +24,20 @@ public:
     // that cannot be read changes nothing.
     virtual void setDir(const QString &path) = 0;
 
-    // currentDir + "/" + the text of the row (the folder itself for a row
-    // that does not exist).
+    // currentDir + "/" + the file name of the row (the folder itself for a
+    // row that does not exist).
     QString itemPath(int row) const;
+    // The same path as the file system's exact bytes, for whatever hands
+    // it on outside the program or keeps it (the player, the playlist file).
+    QByteArray itemPathBytes(int row) const;
+    // The row's file name (with its exact bytes), the text of a row added
+    // without one ("..").
+    QString itemName(int row) const;
+
+    // A file name as a row shows it: as it is when it is UTF-8, else decoded
+    // from its bytes as lyric files are (the user's code page deciding
+    // where the bytes do not).
+    static QString readableName(const QString &name);
 
     QString nameFilter;   // wildcard patterns, separated by ";"
     QString currentDir;   // canonical path of the folder shown
@@ -47,7 +61,12 @@ protected:
 
     // For setDir: one row per name, all with the same icon (none when the
     // icon is null), then the listed folder taken as the one shown.
+    // A row shows its name made readable; one whose text is not its name
+    // keeps the name under NameRole.
     void appendRows(const QStringList &names, const QIcon &icon);
+    static constexpr int NameRole = Qt::UserRole + 1;
+    // Shows other text in the row (a song's title), the row's name kept.
+    void setRowText(int row, const QString &text);
     void finishListing(const QString &canonicalDir);
 
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,11 +1,12 @@
 #include "files/folderlisting.h"
 
+#include "platform/nativepath.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
@@ -125,10 +126,12 @@ bool listFolder(const QString &path, const QString &patterns, bool withFolders,
                 FolderListing *out)
 {
     const QString where = path.isEmpty() ? QStringLiteral(".") : path;
-    const QString canonical = QFileInfo(where).canonicalFilePath();
+    // Names are kept as their exact bytes (see nativepath): a GBK name from
+    // an old memory card must still open the file it names.
+    const QString canonical = nativepath::canonical(where);
     if (canonical.isEmpty())
         return false;
-    DIR *dir = opendir(QFile::encodeName(where).constData());
+    DIR *dir = opendir(nativepath::toBytes(where).constData());
     if (!dir)
         return false;
 
@@ -142,7 +145,7 @@ bool listFolder(const QString &path, const QString &patterns, bool withFolders,
         const EntryKind kind = entryKind(dirfd(dir), e);
         if (kind == EntryKind::Other || (kind == EntryKind::Folder && !withFolders))
             continue;
-        const QString name = QFile::decodeName(e->d_name);
+        const QString name = nativepath::fromBytes(e->d_name, qsizetype(strlen(e->d_name)));
         if (kind == EntryKind::Folder)
             listing.folders.append(name);
         else if (matcher.matches(name))

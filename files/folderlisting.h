@@ -9,6 +9,8 @@ struct FolderListing
     QString canonicalPath;   // the folder with links and ".." resolved
     QStringList folders;     // sub-folders (without "." and ".."), when asked for
     QStringList files;       // regular files and links to them that match
+    // Names and paths hold each name's exact bytes: nativepath::toBytes of
+    // folder + "/" + name opens the file, whatever its encoding.
 };
 
 // Lists the folder at path (an empty path is the working directory): the

@@ -1,6 +1,7 @@
 #include "files/myplaylist.h"
 
 #include "files/folderlisting.h"
+#include "platform/nativepath.h"
 #include "platform/imagefile.h"
 #include "settings/keys.h"
 
@@ -54,6 +55,10 @@ bool replaceFile(const QString &file, const QByteArray &bytes)
     return ok;
 }
 
+// Where a row keeps what its song's tags said, once read.
+constexpr int TitleRole = Qt::UserRole + 2;
+constexpr int ArtistRole = Qt::UserRole + 3;
+
 } // namespace
 
 MyPlayList::MyPlayList(const QString &filter, QWidget *parent, const char *name)
@@ -64,6 +69,16 @@ MyPlayList::MyPlayList(const QString &filter, QWidget *parent, const char *name)
     iconDir = !skin.isEmpty() && QFile::exists(appDir + "/" + skin + "/skins.conf")
             ? skin
             : QString::fromLatin1(Keys::DefaultSkin);
+    m_titles = new TitleReader(this);
+    connect(m_titles, &TitleReader::titlesRead, this, &MyPlayList::showTitles);
+    connect(m_titles, &TitleReader::finished, this, &MyPlayList::titlesShown);
+}
+
+MyPlayList::~MyPlayList()
+{
+    // The reader's thread ends before the rows go.
+    delete m_titles;
+    m_titles = nullptr;
 }
 
 void MyPlayList::setDir(const QString &path)
@@ -78,6 +93,8 @@ void MyPlayList::setDir(const QString &path)
     // Such a file is left out of both the rows and the file.
     listing.files.removeIf([](const QString &n) { return n.contains(QLatin1Char('\n')); });
 
+    // The titles of the folder shown before belong to rows that go now.
+    m_titles->stop();
     clear();
     entries = listing.files;
     const QPixmap pixmap = imagefile::readPixmap(appDir + "/" + iconDir + "/select_no.png");
@@ -86,6 +103,54 @@ void MyPlayList::setDir(const QString &path)
     finishListing(listing.canonicalPath);
 
     savePlayList(currentDir, appDir + "/" + Keys::XmmsPlaylistFile);
+
+    m_titlesOn = readKey(OptionConfig(), Keys::Titles);
+    if (m_titlesOn && !entries.isEmpty())
+        m_titles->start(currentDir, entries);
+}
+
+void MyPlayList::applyTitlesSetting()
+{
+    const bool on = readKey(OptionConfig(), Keys::Titles);
+    if (on == m_titlesOn)
+        return;
+    m_titlesOn = on;
+    m_titles->stop();
+    if (on) {
+        m_titles->start(currentDir, entries);
+        return;
+    }
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem *it = item(row);
+        if (it->data(NameRole).isValid())
+            it->setText(readableName(itemName(row)));
+    }
+}
+
+void MyPlayList::showTitles(const QList<TitleReader::Title> &titles)
+{
+    for (const TitleReader::Title &t : titles) {
+        QListWidgetItem *it = item(t.row);
+        if (!it)
+            continue;
+        setRowText(t.row, t.title);
+        it->setData(TitleRole, t.name);
+        it->setData(ArtistRole, t.artist);
+    }
+}
+
+songtags::Tags MyPlayList::tagsOf(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    if (!it)
+        return {};
+    const QVariant title = it->data(TitleRole);
+    if (!title.isValid())
+        return songtags::read(itemPathBytes(row), false);
+    songtags::Tags tags;
+    tags.title = title.toString();
+    tags.artist = it->data(ArtistRole).toString();
+    return tags;
 }
 
 bool MyPlayList::savePlayList(const QString &folder, const QString &file) const
@@ -98,7 +163,7 @@ bool MyPlayList::savePlayList(const QString &folder, const QString &file) const
         // split it into bogus lines; such a path is not written.
         if (path.contains(QLatin1Char('\n')))
             continue;
-        text += path.toUtf8();
+        text += nativepath::toBytes(path);
         text += '\n';
     }
     return replaceFile(file, text);

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // A pen colour from three settings; values outside 0..255 are held at the
@@ -82,10 +84,26 @@ void ezxLyricWidget::seekTo(int minutes, int seconds)
     update();
 }
 
+void ezxLyricWidget::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
 void ezxLyricWidget::paintEvent(QPaintEvent *)
 {
-    if (m_lyrics.isEmpty())
+    const bool anyText = std::any_of(m_lyrics.cbegin(), m_lyrics.cend(),
+                                     [](const LyricLine &l) { return !l.text.isEmpty(); });
+    if (!anyText) {
+        if (m_caption.isEmpty())
+            return;
+        const OptionConfig options;
+        QPainter painter(this);
+        painter.setPen(settingsColour(options, Keys::TColorR, Keys::TColorG, Keys::TColorB));
+        painter.drawText(rect(), Qt::AlignCenter,
+                         fontMetrics().elidedText(m_caption, Qt::ElideRight, width()));
         return;
+    }
     // Colours are read at every paint, so a change in the settings page shows
     // at once.
     const OptionConfig options;

@@ -32,6 +32,11 @@ public:
     double scrollOffset() const { return m_offset; }
     int lineHeight() const { return m_lineHeight; }
 
+    // What the view shows while it has no line of text (a lyric file with
+    // no lines): the song's name, "Artist - Title" where its tags have one.
+    void setCaption(const QString &caption);
+    QString caption() const { return m_caption; }
+
     // Lines longer than this are drawn cut.
     static constexpr int ShownLength = 36;
 
@@ -49,4 +54,5 @@ private:
     int m_lineHeight = 0;
     int m_current = 0;
     double m_offset = 0.0;
+    QString m_caption;
 };

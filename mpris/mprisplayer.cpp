@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "files/myplaylist.h"
 #include "mpris/mpris.h"
+#include "platform/nativepath.h"
 #include "settings/keys.h"
 
 #include <QFileInfo>
@@ -71,9 +72,13 @@ QVariantMap MprisPlayer::metadata() const
     QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())},
         {QStringLiteral("xesam:url"),
-         QUrl::fromLocalFile(m_window->playingFile).toString(QUrl::FullyEncoded)},
-        {QStringLiteral("xesam:title"), m_window->playingTitle()},
+         // From the name's exact bytes: a GBK name stays that file's name.
+         QStringLiteral("file://")
+             + QString::fromLatin1(QUrl::toPercentEncoding(nativepath::toBytes(m_window->playingFile), "/"))},
+        {QStringLiteral("xesam:title"), m_window->currentTrackTitle()},
     };
+    if (!m_window->currentArtist().isEmpty())
+        data.insert(QStringLiteral("xesam:artist"), QStringList{m_window->currentArtist()});
     if (m_window->trackLength > 0)
         data.insert(QStringLiteral("mpris:length"),
                     qlonglong(m_window->trackLength) * MicrosPerSecond);

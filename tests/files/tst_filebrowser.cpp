@@ -1,11 +1,15 @@
 #include "files/filebrowser.h"
 #include "platform/RES_ICON_Reader.h"
+#include "platform/nativepath.h"
 
 #include "common/testutil.h"
 #include "folderfixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using folderfixture::doubleTap;
 using folderfixture::rowTexts;
@@ -43,6 +47,7 @@ private slots:
     void tapOpensFolders();
     void doubleTapOpensOnce();
     void returnKey();
+    void gbkNames();
 };
 
 void TestFileBrowser::startsInWorkingDirectory()
@@ -301,6 +306,52 @@ void TestFileBrowser::returnKey()
     QCOMPARE(chosen.count(), 2);
     QCOMPARE(chosen.at(1).at(0).toBool(), false);
     QCOMPARE(browser.currentDir, card + "/sub");
+}
+
+void TestFileBrowser::gbkNames()
+{
+    // A folder and a file named in GBK ("歌手", "测试.mp3") show readable;
+    // the folder opens and the file is picked under their exact bytes.
+    TempAppDir app;
+    const QByteArray root = QFile::encodeName(canonical(app.path()));
+    const QByteArray folder = root + "/\xb8\xe8\xca\xd6";
+    const QByteArray song = folder + "/\xb2\xe2\xca\xd4.mp3";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const int fd = ::open(song.constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // The temporary folder's clean-up cannot spell these names.
+    // Beside them a name that ends in half a character: the names around
+    // it still read right.
+    const QByteArray cut = root + "/a\xb2";
+    const QByteArray whole = root + "/\xb2\xe2\xca\xd4";
+    for (const QByteArray &name : {cut, whole}) {
+        const int nfd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(nfd >= 0);
+        ::close(nfd);
+    }
+    const auto removeRaw = qScopeGuard([&] {
+        ::unlink(song.constData());
+        ::rmdir(folder.constData());
+        ::unlink(cut.constData());
+        ::unlink(whole.constData());
+    });
+
+    FileBrowser browser("*");
+    const QString singer = QString::fromUtf8("\xe6\xad\x8c\xe6\x89\x8b");
+    const QStringList rows = rowTexts(browser);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.mid(0, 3), (QStringList{"..", ".xmms", singer}));
+    QVERIFY(rows.at(3).startsWith("a"));
+    QCOMPARE(rows.at(4), QString::fromUtf8("\xe6\xb5\x8b\xe8\xaf\x95"));
+    QCOMPARE(browser.itemPathBytes(3), cut);
+    browser.itemSelected(2);
+    QCOMPARE(nativepath::toBytes(browser.currentDir), folder);
+    QCOMPARE(rowTexts(browser), (QStringList{"..", QString::fromUtf8("\xe6\xb5\x8b\xe8\xaf\x95.mp3")}));
+    browser.setCurrentRow(1);
+    QCOMPARE(nativepath::toBytes(browser.pickedFile), song);
+    browser.itemSelected(0);
+    QCOMPARE(nativepath::toBytes(browser.currentDir), root);
 }
 
 QTEST_MAIN(TestFileBrowser)
