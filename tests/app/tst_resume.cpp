@@ -1,0 +1,343 @@
+// Resuming where the user was: the rule for the first play after a start,
+// the "-ss" the stand-in player is given, the folder and row shown at start,
+// the time box at once, and the moments the place is written.
+
+#include "appfixture.h"
+
+#include "app/resume.h"
+#include "engine/engine.h"
+#include "files/myplaylist.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+using appfixture::App;
+
+class TestResume : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MainWindow::today = [] { return QDate(2026, 3, 14); }; }
+    void startSecond_data();
+    void startSecond();
+    void firstPlay_data();
+    void firstPlay();
+    void stopAndPlayStartFromTheBeginning();
+    void timeBoxAndKnobAtOnce();
+    void written_data();
+    void written();
+    void writtenEveryTenSecondsWhilePlaying();
+    void videoPlaceComesFromItsPlayer();
+};
+
+void TestResume::startSecond_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("offerOpen");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("route");
+    QTest::addColumn<int>("second");
+    const QString item = "/m/b.mp3";
+    const int audio = int(Route::Audio);
+    QTest::newRow("two seconds early") << 83 << true << item << true << audio << 81;
+    QTest::newRow("video") << 83 << true << QString("/m/v.avi") << true << int(Route::Video) << 81;
+    QTest::newRow("near the start") << 1 << true << item << true << audio << 0;
+    QTest::newRow("exactly the lead") << 2 << true << item << true << audio << 0;
+    QTest::newRow("three seconds") << 3 << true << item << true << audio << 1;
+    QTest::newRow("offer closed") << 83 << false << item << true << audio << 0;
+    QTest::newRow("another item") << 83 << true << QString("/m/a.mp3") << true << audio << 0;
+    QTest::newRow("file gone") << 83 << true << item << false << audio << 0;
+    QTest::newRow("audio player route") << 83 << true << item << true << int(Route::Xmms) << 0;
+    QTest::newRow("play-list file") << 83 << true << QString("/m/b.pls") << true << audio << 0;
+}
+
+void TestResume::startSecond()
+{
+    QFETCH(int, position);
+    QFETCH(bool, offerOpen);
+    QFETCH(QString, path);
+    QFETCH(bool, exists);
+    QFETCH(int, route);
+    QFETCH(int, second);
+    resume::Place remembered{"/m", path.endsWith(".mp3") ? "/m/b.mp3" : path, position, 215};
+    QCOMPARE(resume::startSecond(remembered, offerOpen, path, exists, Route(route)), second);
+    const QStringList expected = second > 0 ? QStringList{"-ss", QString::number(second)} : QStringList();
+    QCOMPARE(resume::arguments(second), expected);
+}
+
+namespace {
+
+// The recording stand-in behind "./mplayer", songs in "media" (the
+// "PATH" folder) and in "music", and optionally a remembered place.
+struct Resuming
+{
+    explicit Resuming(bool resumeOn = true)
+        : app({{"PATH", "media"}, {"Resume", resumeOn ? "1" : "0"}})
+    {
+        app.addMedia({"a.mp3"});
+        for (const char *name : {"a.mp3", "b.mp3", "v.avi"})
+            testutil::writeFile(app.dir.file(QStringLiteral("music/") + name), "x");
+        const QByteArray script = "#!/bin/sh\nexec " + testutil::testProgram("prog_fakeplayer").toUtf8()
+                                  + " \"$@\"\n";
+        app.setPlayer(script.constData());
+        qputenv("FAKEPLAYER_RECORD", app.dir.file("fake").toUtf8());
+        qunsetenv("FAKEPLAYER_SECONDS");
+    }
+    ~Resuming() { qunsetenv("FAKEPLAYER_RECORD"); }
+
+    QString music() const { return QFileInfo(app.dir.file("music")).canonicalFilePath(); }
+    QString media() const { return QFileInfo(app.dir.file("media")).canonicalFilePath(); }
+
+    // A place in group "RESUME", beside the options.
+    void remember(const QString &name, int position, int length = 215)
+    {
+        QFile f(app.dir.file("tunedeck.conf"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QStringLiteral("[RESUME]\nfolder = %1\nitem = %1/%2\nposition = %3\nlength = %4\n")
+                    .arg(music(), name).arg(position).arg(length).toUtf8());
+    }
+
+    // Every start's argument list, program first.
+    QList<QStringList> starts() const
+    {
+        QList<QStringList> all;
+        const QString program = testutil::testProgram("prog_fakeplayer");
+        for (const QString &line : QString::fromUtf8(testutil::readFile(app.dir.file("fake.args")))
+                                       .split('\n', Qt::SkipEmptyParts)) {
+            if (line == program)
+                all.append(QStringList());
+            if (!all.isEmpty())
+                all.last() << line;
+        }
+        return all;
+    }
+    // Plays the row and waits for its player to start.
+    bool play(int row)
+    {
+        const int before = int(starts().size());
+        w->playList->setCurrentRow(row);
+        w->sltPlay();
+        return QTest::qWaitFor([&] { return starts().size() > before; }, 10000);
+    }
+    // The "-ss" value of the last start, empty without one; the option
+    // must come just before the path.
+    QString lastSeek() const
+    {
+        const QStringList args = starts().last();
+        const int at = int(args.indexOf("-ss"));
+        if (at < 0)
+            return QString();
+        return at == args.size() - 3 ? args[at + 1] : QStringLiteral("misplaced");
+    }
+    // The settings file as it is on the disk.
+    QByteArray saved() const { return testutil::readFile(app.dir.file("tunedeck.conf")); }
+    bool savedPlace(const QString &item, int position) const
+    {
+        const QByteArray text = saved();
+        return text.contains("[RESUME]") && text.contains("item = " + item.toUtf8() + "\n")
+               && text.contains("position = " + QByteArray::number(position) + "\n");
+    }
+
+    App app;
+    MainWindow *w = nullptr;
+};
+
+} // namespace
+
+void TestResume::firstPlay_data()
+{
+    QTest::addColumn<bool>("resumeOn");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("itemGone");
+    QTest::addColumn<bool>("otherFirst");
+    QTest::addColumn<int>("highlighted");   // -1: the "PATH" folder is listed
+    QTest::addColumn<QString>("seek");
+    QTest::newRow("song") << true << "b.mp3" << 83 << false << false << 1 << "81";
+    QTest::newRow("video") << true << "v.avi" << 83 << false << false << 2 << "81";
+    QTest::newRow("never before 0") << true << "b.mp3" << 1 << false << false << 1 << "";
+    QTest::newRow("file gone") << true << "b.mp3" << 83 << true << false << 0 << "";
+    QTest::newRow("another item first") << true << "b.mp3" << 83 << false << true << 1 << "";
+    QTest::newRow("Resume off") << false << "b.mp3" << 83 << false << false << -1 << "";
+}
+
+void TestResume::firstPlay()
+{
+    QFETCH(bool, resumeOn);
+    QFETCH(QString, item);
+    QFETCH(int, position);
+    QFETCH(bool, itemGone);
+    QFETCH(bool, otherFirst);
+    QFETCH(int, highlighted);
+    QFETCH(QString, seek);
+    Resuming r(resumeOn);
+    r.remember(item, position);
+    if (itemGone)
+        QFile::remove(r.app.dir.file("music/" + item));
+    r.w = r.app.open();
+
+    QCOMPARE(r.w->playList->currentDir, highlighted < 0 ? r.media() : r.music());
+    QCOMPARE(r.w->playList->currentRow(), qMax(0, highlighted));
+    if (otherFirst) {
+        QVERIFY(r.play(0));
+        QCOMPARE(r.lastSeek(), QString());
+        r.w->sltStop();
+    }
+    const int row = itemGone || highlighted < 0 ? 0 : highlighted;
+    QVERIFY(r.play(row));
+    QCOMPARE(r.lastSeek(), seek);
+    QCOMPARE(r.w->elapsedSeconds, seek.toInt());
+    r.w->sltStop();
+}
+
+void TestResume::stopAndPlayStartFromTheBeginning()
+{
+    Resuming r;
+    r.remember("b.mp3", 83);
+    r.w = r.app.open();
+    QVERIFY(r.play(1));
+    QCOMPARE(r.lastSeek(), QString("81"));
+    // The start line keeps the count where the player began.
+    QTRY_VERIFY_WITH_TIMEOUT(r.w->secondTimer->isActive(), 10000);
+    QVERIFY(r.w->elapsedSeconds >= 81);
+    r.w->sltStop();
+    QVERIFY(r.play(1));
+    QCOMPARE(r.lastSeek(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(r.w->secondTimer->isActive(), 10000);
+    QVERIFY(r.w->elapsedSeconds < 5);
+    r.w->sltStop();
+}
+
+void TestResume::timeBoxAndKnobAtOnce()
+{
+    Resuming r;
+    r.remember("b.mp3", 83);
+    r.w = r.app.open();
+    // A bar of 120 pixels: 81 of 215 seconds puts the knob at x 39.
+    const auto knobAt = [&](int x) {
+        const QImage shot = r.app.shot();
+        return shot.pixelColor(x + 1, 294) == testskin::colorOf("play_position_0.png")
+               && shot.pixelColor(x == 2 ? 60 : 3, 294) == testskin::colorOf("play_position_bar.png");
+    };
+    const auto timeText = [&] {
+        const QImage shot = r.app.shot();
+        for (int x = 100; x < 150; ++x) {
+            for (int y = 1; y < 21; ++y) {
+                if (shot.pixelColor(x, y) == QColor(0, 255, 0))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(knobAt(39), 5000);
+    QVERIFY(timeText());
+    // Another row highlighted: the remembered place is not this row's.
+    r.w->playList->setCurrentRow(0);
+    QTRY_VERIFY_WITH_TIMEOUT(knobAt(2), 5000);
+    QVERIFY(!timeText());
+    r.w->playList->setCurrentRow(1);
+    QTRY_VERIFY_WITH_TIMEOUT(knobAt(39), 5000);
+
+    // The play shows the place at once, before its player has said anything.
+    r.w->playList->setCurrentRow(1);
+    r.w->sltPlay();
+    QCOMPARE(r.w->elapsedSeconds, 81);
+    QVERIFY(knobAt(39));
+    QVERIFY(timeText());
+    r.w->sltStop();
+}
+
+void TestResume::written_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<bool>("resumeOn");
+    QTest::newRow("pause") << "pause" << true;
+    QTest::newRow("stop") << "stop" << true;
+    QTest::newRow("quit") << "quit" << true;
+    QTest::newRow("Resume off") << "stop" << false;
+}
+
+void TestResume::written()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, resumeOn);
+    Resuming r(resumeOn);
+    r.w = r.app.open();
+    QVERIFY(r.play(0));
+    QTRY_VERIFY_WITH_TIMEOUT(r.w->secondTimer->isActive(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.w->engine->getLength(), 215, 10000);
+    r.w->elapsedSeconds = 40;
+    if (moment == "pause")
+        r.w->sltbtn1();
+    else if (moment == "stop")
+        r.w->sltStop();
+    else
+        r.w->sltQuit();
+    const QString item = r.media() + "/a.mp3";
+    QCOMPARE(r.savedPlace(item, 40), resumeOn);
+    if (!resumeOn) {
+        QVERIFY(!r.saved().contains("[RESUME]"));
+        return;
+    }
+    QVERIFY(r.saved().contains("folder = " + r.media().toUtf8() + "\n"));
+    QVERIFY(r.saved().contains("length = 215\n"));
+    // The other options are still there.
+    QVERIFY(r.saved().contains("PATH = media\n"));
+    // Nothing is left beside the file.
+    QVERIFY(!QFile::exists(r.app.dir.file("tunedeck.conf.new")));
+    if (moment == "pause") {
+        // Resuming playback and the stop keep the paused second.
+        r.w->elapsedSeconds = 99;
+        r.w->sltbtn1();
+        r.w->sltStop();
+        QVERIFY(r.savedPlace(item, 40));
+    }
+}
+
+void TestResume::writtenEveryTenSecondsWhilePlaying()
+{
+    Resuming r;
+    r.w = r.app.open();
+    QVERIFY(r.play(0));
+    QTRY_VERIFY_WITH_TIMEOUT(r.w->secondTimer->isActive(), 10000);
+    // The item is written as it starts, then not at every tick but every
+    // ten seconds.
+    const QString item = r.media() + "/a.mp3";
+    QVERIFY(r.savedPlace(item, 0));
+    r.w->elapsedSeconds = 30;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(3000);
+    QVERIFY(r.savedPlace(item, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!r.savedPlace(item, 0), 20000);
+    QVERIFY(clock.elapsed() >= 5000);
+    const QByteArray first = r.saved();
+    QVERIFY(first.contains("position = 3"));   // 30 and some seconds
+    QTRY_VERIFY_WITH_TIMEOUT(r.saved() != first, 20000);
+    QVERIFY(r.saved().contains("position = 4"));
+    r.w->sltStop();
+}
+
+void TestResume::videoPlaceComesFromItsPlayer()
+{
+    Resuming r;
+    r.remember("v.avi", 50);
+    r.w = r.app.open();
+    QVERIFY(r.play(2));
+    QCOMPARE(r.lastSeek(), QString("48"));
+    // The window counts no time for a video; its player is asked, without
+    // letting a paused video play on.
+    QTRY_VERIFY_WITH_TIMEOUT(r.w->engine->timePosition() >= 49, 10000);
+    QVERIFY(testutil::readFile(r.app.dir.file("fake.stdin")).contains("pausing_keep_force get_time_pos\n"));
+    QVERIFY(!testutil::readFile(r.app.dir.file("fake.stdin")).contains("\nget_time_pos\n"));
+    const int asked = r.w->engine->timePosition();
+    r.w->sltStop();
+    const resume::Place place = resume::load();
+    QCOMPARE(place.item, r.music() + "/v.avi");
+    QVERIFY(place.position >= asked && place.position < 60);
+}
+
+QTEST_MAIN(TestResume)
+#include "tst_resume.moc"
