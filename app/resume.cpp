@@ -4,6 +4,7 @@
 #include "files/myplaylist.h"
 #include "settings/keys.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -89,6 +90,14 @@ ResumeTracker::ResumeTracker(Engine *engine, std::function<int()> audioPosition,
         if (m_video && m_engine->isRunning())
             m_engine->send(QStringLiteral("pausing_keep_force get_time_pos"));
     });
+    // The quit path writes the place itself; a desktop that closes the
+    // window ends the event loop without it.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            endItem();
+            save();
+        });
+    }
 }
 
 void ResumeTracker::setPlace(const resume::Place &remembered, bool enabled)

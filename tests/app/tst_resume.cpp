@@ -9,6 +9,8 @@
 #include "files/myplaylist.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using appfixture::App;
@@ -29,6 +31,8 @@ private slots:
     void written();
     void writtenEveryTenSecondsWhilePlaying();
     void videoPlaceComesFromItsPlayer();
+    void realPlayerBeginsThere_data();
+    void realPlayerBeginsThere();
 };
 
 void TestResume::startSecond_data()
@@ -256,6 +260,8 @@ void TestResume::written_data()
     QTest::newRow("pause") << "pause" << true;
     QTest::newRow("stop") << "stop" << true;
     QTest::newRow("quit") << "quit" << true;
+    // A desktop closing the window ends the event loop without the quit path.
+    QTest::newRow("event loop ends") << "loop" << true;
     QTest::newRow("Resume off") << "stop" << false;
 }
 
@@ -273,8 +279,12 @@ void TestResume::written()
         r.w->sltbtn1();
     else if (moment == "stop")
         r.w->sltStop();
-    else
+    else if (moment == "quit")
         r.w->sltQuit();
+    else {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+    }
     const QString item = r.media() + "/a.mp3";
     QCOMPARE(r.savedPlace(item, 40), resumeOn);
     if (!resumeOn) {
@@ -337,6 +347,53 @@ void TestResume::videoPlaceComesFromItsPlayer()
     const resume::Place place = resume::load();
     QCOMPARE(place.item, r.music() + "/v.avi");
     QVERIFY(place.position >= asked && place.position < 60);
+}
+
+void TestResume::realPlayerBeginsThere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("input");
+    const QStringList sound{"-f", "lavfi", "-i", "sine=frequency=440:duration=40"};
+    QTest::newRow("song") << "b.mp3" << sound;
+    QTest::newRow("video") << "v.avi"
+                           << QStringList{"-f", "lavfi", "-i", "testsrc=size=176x144:rate=10:duration=40"}
+                                  + sound + QStringList{"-shortest"};
+}
+
+void TestResume::realPlayerBeginsThere()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, input);
+    if (!QFileInfo::exists("/usr/bin/mplayer") || QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        QSKIP("needs /usr/bin/mplayer and ffmpeg (tools/setup.sh installs them)");
+    // The player reads its own settings from HOME: no window, no sound device.
+    QTemporaryDir home;
+    QVERIFY(testutil::writeFile(home.filePath(".mplayer/config"), "vo=null\nao=null\n"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+
+    Resuming r;
+    QFile::remove(r.app.dir.file("mplayer"));
+    QVERIFY(QFile::link("/usr/bin/mplayer", r.app.dir.file("mplayer")));
+    const QString file = r.app.dir.file("music/" + name);
+    QFile::remove(file);
+    QVERIFY(QProcess::execute("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + input
+                                            + QStringList{file}) == 0);
+    r.remember(name, 22, 40);
+    r.w = r.app.open();
+    r.w->playList->setCurrentRow(r.w->playList->entries.indexOf(name));
+    r.w->sltPlay();
+    // Asked like the window asks a video's player; the answer is the second
+    // the player is at, which began 2 s before the remembered one.
+    QVERIFY(QTest::qWaitFor([&] {
+        r.w->engine->send("pausing_keep_force get_time_pos");
+        QTest::qWait(200);
+        return r.w->engine->timePosition() >= 0;
+    }, 20000));
+    QVERIFY2(r.w->engine->timePosition() >= 19 && r.w->engine->timePosition() < 30,
+             qPrintable(QString::number(r.w->engine->timePosition())));
+    r.w->sltStop();
+    qputenv("HOME", oldHome);
 }
 
 QTEST_MAIN(TestResume)
