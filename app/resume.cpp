@@ -87,7 +87,7 @@ ResumeTracker::ResumeTracker(Engine *engine, std::function<int()> audioPosition,
     connect(m_askTimer, &QTimer::timeout, this, [this] {
         // The window counts no time while a video plays, so its player is
         // asked; "pausing_keep_force" keeps a paused video paused.
-        if (m_video && m_engine->isRunning())
+        if (m_engine->isRunning())
             m_engine->send(QStringLiteral("pausing_keep_force get_time_pos"));
     });
     // The quit path writes the place itself; a desktop that closes the
@@ -124,7 +124,7 @@ void ResumeTracker::beginItem(const QString &path, const QString &folder)
     m_current = resume::Place{folder, path, 0, 0};
     m_following = true;
     m_saveTimer->start();
-    m_askTimer->start();
+    m_askTimer->stop();
     // The new item is written as soon as the start is done, so that a power
     // cut in its first seconds comes back to it; not from inside the start,
     // whose own settings store is still open and would write over it.
@@ -138,6 +138,8 @@ QStringList ResumeTracker::argumentsFor(Route route, const QString &path)
     if (path != m_pendingPath)
         return {};
     m_video = route == Route::Video;
+    if (m_video)
+        m_askTimer->start();
     m_startedAt = resume::startSecond(m_offered, open, path, QFileInfo::exists(path), route);
     m_current.position = m_startedAt;
     if (m_startedAt > 0)

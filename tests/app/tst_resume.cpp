@@ -342,6 +342,13 @@ void TestResume::videoPlaceComesFromItsPlayer()
     QTRY_VERIFY_WITH_TIMEOUT(r.w->engine->timePosition() >= 49, 10000);
     QVERIFY(testutil::readFile(r.app.dir.file("fake.stdin")).contains("pausing_keep_force get_time_pos\n"));
     QVERIFY(!testutil::readFile(r.app.dir.file("fake.stdin")).contains("\nget_time_pos\n"));
+    // Paused, the answers bring no plain command that would let it play on.
+    r.w->engine->pause();
+    QTest::qWait(3500);
+    const QByteArray stdinText = testutil::readFile(r.app.dir.file("fake.stdin"));
+    const QByteArray afterPause = stdinText.mid(stdinText.lastIndexOf("pause\n") + 6);
+    QVERIFY(afterPause.count("pausing_keep_force get_time_pos\n") >= 2);
+    QCOMPARE(afterPause.count('\n'), afterPause.count("pausing_keep_force get_time_pos\n"));
     const int asked = r.w->engine->timePosition();
     r.w->sltStop();
     const resume::Place place = resume::load();
