@@ -131,6 +131,8 @@ void MainWindow::sltPlay()
     // The count begins where the player does; a resumed item shows its
     // place at once, with the length remembered with it.
     elapsedSeconds = resumeTracker->startedAt();
+    if (resumeTracker->seeksAfterStart())
+        engine->seek(2, elapsedSeconds);
     if (elapsedSeconds > 0 && resumeTracker->current().length > 0) {
         const int length = resumeTracker->current().length;
         drawOnWindow(progressArea(), [&](QPainter &p) { paintProgress(p, elapsedSeconds, length); });

@@ -120,6 +120,7 @@ void ResumeTracker::beginItem(const QString &path, const QString &folder)
     m_pendingPath = path;
     m_offerOpen = false;
     m_startedAt = 0;
+    m_seekAfterStart = false;
     m_video = false;
     m_current = resume::Place{folder, path, 0, 0};
     m_following = true;
@@ -144,7 +145,11 @@ QStringList ResumeTracker::argumentsFor(Route route, const QString &path)
     m_current.position = m_startedAt;
     if (m_startedAt > 0)
         m_current.length = m_offered.length;
-    return resume::arguments(m_startedAt);
+    {
+        const OptionConfig options;
+        m_seekAfterStart = m_startedAt > 0 && readKey(options, Keys::Loop);
+    }
+    return m_seekAfterStart ? QStringList() : resume::arguments(m_startedAt);
 }
 
 void ResumeTracker::capture()

@@ -93,6 +93,9 @@ public:
     int startedAt() const { return m_startedAt; }
     // The engine's argument source.
     QStringList argumentsFor(Route route, const QString &path);
+    // With "loop" on, the player would go back to "-ss" at every repeat,
+    // so a repeated item is resumed by an absolute seek after its start.
+    bool seeksAfterStart() const { return m_seekAfterStart; }
 
     // The current position of the item, taken while it is followed.
     void capture();
@@ -121,4 +124,5 @@ private:
     bool m_pendingStartOpen = false;   // this start may still resume
     QString m_pendingPath;
     int m_startedAt = 0;
+    bool m_seekAfterStart = false;
 };

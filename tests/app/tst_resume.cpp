@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -77,8 +78,8 @@ namespace {
 // "PATH" folder) and in "music", and optionally a remembered place.
 struct Resuming
 {
-    explicit Resuming(bool resumeOn = true)
-        : app({{"PATH", "media"}, {"Resume", resumeOn ? "1" : "0"}})
+    explicit Resuming(bool resumeOn = true, bool loop = false)
+        : app({{"PATH", "media"}, {"Resume", resumeOn ? "1" : "0"}, {"loop", loop ? "1" : "0"}})
     {
         app.addMedia({"a.mp3"});
         for (const char *name : {"a.mp3", "b.mp3", "v.avi"})
@@ -137,6 +138,12 @@ struct Resuming
     }
     // The settings file as it is on the disk.
     QByteArray saved() const { return testutil::readFile(app.dir.file("tunedeck.conf")); }
+    int savedPosition() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression("\\[RESUME\\][^\\[]*position = (\\d+)\n").match(QString::fromUtf8(saved()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
     bool savedPlace(const QString &item, int position) const
     {
         const QByteArray text = saved();
@@ -158,13 +165,16 @@ void TestResume::firstPlay_data()
     QTest::addColumn<bool>("itemGone");
     QTest::addColumn<bool>("otherFirst");
     QTest::addColumn<int>("highlighted");   // -1: the "PATH" folder is listed
+    QTest::addColumn<bool>("loop");
     QTest::addColumn<QString>("seek");
-    QTest::newRow("song") << true << "b.mp3" << 83 << false << false << 1 << "81";
-    QTest::newRow("video") << true << "v.avi" << 83 << false << false << 2 << "81";
-    QTest::newRow("never before 0") << true << "b.mp3" << 1 << false << false << 1 << "";
-    QTest::newRow("file gone") << true << "b.mp3" << 83 << true << false << 0 << "";
-    QTest::newRow("another item first") << true << "b.mp3" << 83 << false << true << 1 << "";
-    QTest::newRow("Resume off") << false << "b.mp3" << 83 << false << false << -1 << "";
+    QTest::newRow("song") << true << "b.mp3" << 83 << false << false << 1 << false << "81";
+    QTest::newRow("video") << true << "v.avi" << 83 << false << false << 2 << false << "81";
+    // Every repeat would go back to "-ss": a seek command instead.
+    QTest::newRow("repeated video") << true << "v.avi" << 83 << false << false << 2 << true << "81";
+    QTest::newRow("never before 0") << true << "b.mp3" << 1 << false << false << 1 << false << "";
+    QTest::newRow("file gone") << true << "b.mp3" << 83 << true << false << 0 << false << "";
+    QTest::newRow("another item first") << true << "b.mp3" << 83 << false << true << 1 << false << "";
+    QTest::newRow("Resume off") << false << "b.mp3" << 83 << false << false << -1 << false << "";
 }
 
 void TestResume::firstPlay()
@@ -175,8 +185,9 @@ void TestResume::firstPlay()
     QFETCH(bool, itemGone);
     QFETCH(bool, otherFirst);
     QFETCH(int, highlighted);
+    QFETCH(bool, loop);
     QFETCH(QString, seek);
-    Resuming r(resumeOn);
+    Resuming r(resumeOn, loop);
     r.remember(item, position);
     if (itemGone)
         QFile::remove(r.app.dir.file("music/" + item));
@@ -191,7 +202,12 @@ void TestResume::firstPlay()
     }
     const int row = itemGone || highlighted < 0 ? 0 : highlighted;
     QVERIFY(r.play(row));
-    QCOMPARE(r.lastSeek(), seek);
+    QCOMPARE(r.lastSeek(), loop ? QString() : seek);
+    if (loop) {
+        QVERIFY(r.starts().last().contains("-loop"));
+        QTRY_VERIFY_WITH_TIMEOUT(testutil::readFile(r.app.dir.file("fake.stdin"))
+                                     .startsWith("seek " + seek.toUtf8() + " 2\n"), 10000);
+    }
     QCOMPARE(r.w->elapsedSeconds, seek.toInt());
     r.w->sltStop();
 }
@@ -323,10 +339,11 @@ void TestResume::writtenEveryTenSecondsWhilePlaying()
     QVERIFY(r.savedPlace(item, 0));
     QTRY_VERIFY_WITH_TIMEOUT(!r.savedPlace(item, 0), 20000);
     QVERIFY(clock.elapsed() >= 5000);
-    const QByteArray first = r.saved();
-    QVERIFY(first.contains("position = 3"));   // 30 and some seconds
-    QTRY_VERIFY_WITH_TIMEOUT(r.saved() != first, 20000);
-    QVERIFY(r.saved().contains("position = 4"));
+    // 30 and the seconds counted since, about ten.
+    const int first = r.savedPosition();
+    QVERIFY2(first > 30 && first <= 42, qPrintable(QString::number(first)));
+    QTRY_VERIFY_WITH_TIMEOUT(r.savedPosition() != first, 20000);
+    QVERIFY(r.savedPosition() >= first + 5);
     r.w->sltStop();
 }
 
