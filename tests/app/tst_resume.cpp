@@ -126,15 +126,18 @@ struct Resuming
         w->sltPlay();
         return QTest::qWaitFor([&] { return starts().size() > before; }, 10000);
     }
-    // The "-ss" value of the last start, empty without one; the option
-    // must come just before the path.
+    // The "-ss" value of the last start, empty without one. It must stand
+    // among the options the program adds: after the specified ones (the
+    // video's last are the picture settings) and before the path.
     QString lastSeek() const
     {
         const QStringList args = starts().last();
         const int at = int(args.indexOf("-ss"));
         if (at < 0)
             return QString();
-        return at == args.size() - 3 ? args[at + 1] : QStringLiteral("misplaced");
+        const int specified = qMax(args.indexOf("-nortc"), args.indexOf("-saturation") + 1);
+        const bool placed = at > specified && at + 2 < args.size() && !args.mid(at).contains("-loop");
+        return placed ? args[at + 1] : QStringLiteral("misplaced");
     }
     // The settings file as it is on the disk.
     QByteArray saved() const { return testutil::readFile(app.dir.file("tunedeck.conf")); }
