@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/idmenu.h"
+#include "app/resume.h"
 #include "dialogs/xreadme.h"
 #include "engine/engine.h"
 #include "engine/eventhandler.h"
@@ -136,6 +137,17 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
 
         keyFilter = new EventHandler;
         engine = new Engine(this, "Engine", keyFilter);
+        resumeTracker = new ResumeTracker(
+            engine, [this] { return playingNotPaused ? elapsedSeconds : pausedElapsed; }, this);
+        resumeTracker->setPlace(resume::load(), readKey(options, Keys::Resume));
+        engine->addArgumentSource([this](Route route, const QString &path) {
+            return resumeTracker->argumentsFor(route, path);
+        });
+        // The time box of the remembered item follows its row's highlight.
+        connect(playList, &QListWidget::currentRowChanged, this, [this] {
+            if (resumeTracker->offerOpen())
+                repaintAll();
+        });
 
         seekPending = plsItem = lyricShown = windowedMode = miniMode = false;
         soundOn = true;
@@ -211,7 +223,11 @@ void MainWindow::buildMenus(const OptionConfig &options)
 void MainWindow::setUpPlayList(const OptionConfig &options)
 {
     playList = new MyPlayList(QString::fromLatin1(mediaFilter), this);
-    playList->setDir(readKey(options, Keys::Path));
+    // With "Resume" on, the folder of the remembered item, and its row.
+    const resume::Place remembered = readKey(options, Keys::Resume) ? resume::load() : resume::Place();
+    const int resumeRow = resume::listFolder(playList, remembered, readKey(options, Keys::Path));
+    if (resumeRow >= 0)
+        currentRow = resumeRow;
     playList->setFrameShape(QFrame::NoFrame);
     playList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     playList->setVerticalScrollBarPolicy(readKey(options, Keys::Bscrollbarmode)
@@ -253,6 +269,9 @@ void MainWindow::sltQuit()
         if (readKey(options, Keys::Tsound))
             ezxTDFixSound(60);
     }
+    // Where the user was, while the player still plays.
+    resumeTracker->endItem();
+    resumeTracker->save();
     engine->terminate();
     runShell("./lcdsleep -r");
     // Only the players this program started are ended: killing by name

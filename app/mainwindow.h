@@ -32,6 +32,7 @@ class MyPlayList;
 class OptionConfig;
 class QPainter;
 class QTimer;
+class ResumeTracker;
 class ezxLyricWidget;
 class picWidget;
 
@@ -180,6 +181,13 @@ public:
     // Rows that failed one after another without a playback start; once it
     // holds every row, auto-advance stops.
     QSet<int> failedRows;
+    // Follows the item being played and writes where the user was
+    // (app/resume.h).
+    ResumeTracker *resumeTracker = nullptr;
+    // The time box and the position knob at second s of an item of that
+    // length, painted with p; progressArea() is what that covers.
+    void paintProgress(QPainter &p, int s, int length);
+    QRect progressArea();
 
     // ---- touch helpers (mainwindow_touch.cpp) ----
     // What a touch area does when the stylus is lifted on it.

@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/resume.h"
+
 #include "files/myplaylist.h"
 #include "engine/engine.h"
 #include "lyrics/ezxlyric.h"
@@ -63,6 +65,12 @@ void MainWindow::paintSkin(QPainter &p)
         const QPixmap &pixmap = m_images.pixmap(QString::fromLatin1(name));
         if (!pixmap.isNull())
             p.drawPixmap(skin::layerPosition(layer, layout, m, volume), pixmap);
+    }
+    // Until the first play, the remembered item's row shows where it resumes.
+    if (!running && m != Mode::Mini && resumeTracker && playList) {
+        const int length = resumeTracker->offeredLength(playList->pickedFile);
+        if (length > 0)
+            paintProgress(p, resumeTracker->offeredStart(), length);
     }
     placePanels();
     if (m == Mode::Mini)

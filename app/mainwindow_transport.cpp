@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/resume.h"
+
 #include "engine/engine.h"
 #include "engine/xmmsremote.h"
 #include "files/myplaylist.h"
@@ -142,7 +144,20 @@ void MainWindow::sltPlay()
     // progress update); the previous item's is no scale for a drag or a
     // length shown outside meanwhile, and a video never gives one.
     trackLength = 0;
+    const bool offered = resumeTracker->offerOpen();
+    resumeTracker->beginItem(path, playList->currentDir);
     engine->play(path);
+    // The count begins where the player does; a resumed item shows its
+    // place at once, with the length remembered with it.
+    elapsedSeconds = resumeTracker->startedAt();
+    if (resumeTracker->seeksAfterStart())
+        engine->seek(2, elapsedSeconds);
+    if (elapsedSeconds > 0 && resumeTracker->current().length > 0) {
+        const int length = resumeTracker->current().length;
+        drawOnWindow(progressArea(), [&](QPainter &p) { paintProgress(p, elapsedSeconds, length); });
+    } else if (offered) {
+        repaintAll();   // the remembered place no longer shows
+    }
     drawPlayButton("pause_up.png", "m_pause_dn.png");
     playingNotPaused = true;
 
@@ -166,11 +181,15 @@ void MainWindow::sltPlay()
 
 void MainWindow::sltPause()
 {
-    OptionConfig options;
-    if (readKey(options, Keys::Enxmms))
-        runShell("./bin/xmms -u&");
-    else
-        engine->pause();
+    {
+        OptionConfig options;
+        if (readKey(options, Keys::Enxmms))
+            runShell("./bin/xmms -u&");
+        else
+            engine->pause();
+    }
+    resumeTracker->capture();
+    resumeTracker->save();
 }
 
 void MainWindow::sltbtn1()
@@ -214,6 +233,8 @@ void MainWindow::closeLyrics(bool stopping)
 
 void MainWindow::sltStop()
 {
+    // The place is taken before the count goes back to 0.
+    resumeTracker->endItem();
     bool xmms;
     {
         OptionConfig options;
@@ -238,6 +259,7 @@ void MainWindow::sltStop()
     elapsedSeconds = 0;
     if (lyricShown && lyricView)
         closeLyrics(true);
+    resumeTracker->save();
 
     if (miniMode) {
         drawSkinImage(QStringLiteral("m_play_up.png"), 50, 0);
@@ -341,7 +363,7 @@ void MainWindow::slttimeout()
 {
     m_itemStarted = true;
     failedRows.clear();
-    elapsedSeconds = 0;
+    elapsedSeconds = resumeTracker->startedAt();
     secondTimer->start(1000);
 }
 
@@ -383,27 +405,61 @@ void MainWindow::sltProgress(int s)
         lyricView->seekTo(t / 60, t % 60);
     }
 
-    const QPoint timeAt = miniMode ? QPoint(120, 0) : QPoint(layout.timeX, layout.timeY);
-    const QRect textBox = miniMode ? QRect(122, 0, 50, 22)
-                                   : QRect(layout.timetextX, layout.timetextY, 50, 22);
-    drawSkinImage(QStringLiteral("time.png"), timeAt.x(), timeAt.y());
-    const QString text = elapsedText(s, shownLength);
-    drawOnWindow(textBox, [&](QPainter &p) {
-        QFont font = p.font();
-        font.setPixelSize(9);
-        font.setWeight(QFont::Bold);
-        p.setFont(font);
-        p.setPen(QColor(0, 255, 0));
-        p.drawText(textBox, Qt::AlignCenter, text);
-    });
+    drawOnWindow(progressArea(), [&](QPainter &p) { paintProgress(p, s, shownLength); });
     if (miniMode)
         drawSkinImage(QStringLiteral("m_pause_dn.png"), 50, 0);
+}
 
-    const int shift = belowBarShift();
-    const int barY = layout.play_position_barY - shift;
-    drawSkinImage(QStringLiteral("play_position_bar.png"), layout.play_position_barX, barY);
-    const int knobX = ((layout.play_position_barX1 - layout.play_position_barX) - 15) * s / trackLength;
-    drawSkinImage(QStringLiteral("play_position_0.png"), knobX, barY);
+namespace {
+
+// The time image, the time text and the position bar with its knob, in the
+// window's coordinates.
+struct ProgressPlaces
+{
+    QPoint timeAt;
+    QRect textBox;
+    QPoint barAt;
+};
+
+ProgressPlaces progressPlaces(const SkinLayout &layout, bool miniMode, int shift)
+{
+    return {miniMode ? QPoint(120, 0) : QPoint(layout.timeX, layout.timeY),
+            miniMode ? QRect(122, 0, 50, 22) : QRect(layout.timetextX, layout.timetextY, 50, 22),
+            QPoint(layout.play_position_barX, layout.play_position_barY - shift)};
+}
+
+} // namespace
+
+QRect MainWindow::progressArea()
+{
+    const ProgressPlaces at = progressPlaces(layout, miniMode, belowBarShift());
+    const auto sizeOf = [this](const char *name) {
+        return m_images.pixmap(QString::fromLatin1(name)).deviceIndependentSize().toSize();
+    };
+    // The knob goes anywhere on the bar's row, from x 0.
+    const QSize bar = sizeOf("play_position_bar.png");
+    const QSize knob = sizeOf("play_position_0.png");
+    return QRect(at.timeAt, sizeOf("time.png")) | at.textBox
+           | QRect(0, at.barAt.y(), at.barAt.x() + qMax(bar.width(), layout.play_position_barX1),
+                   qMax(bar.height(), knob.height()));
+}
+
+void MainWindow::paintProgress(QPainter &p, int s, int length)
+{
+    const ProgressPlaces at = progressPlaces(layout, miniMode, belowBarShift());
+    p.save();
+    p.drawPixmap(at.timeAt, m_images.pixmap(QStringLiteral("time.png")));
+    QFont font = p.font();
+    font.setPixelSize(9);
+    font.setWeight(QFont::Bold);
+    p.setFont(font);
+    p.setPen(QColor(0, 255, 0));
+    p.drawText(at.textBox, Qt::AlignCenter, elapsedText(s, length));
+    p.restore();
+
+    p.drawPixmap(at.barAt, m_images.pixmap(QStringLiteral("play_position_bar.png")));
+    const int knobX = ((layout.play_position_barX1 - layout.play_position_barX) - 15) * s / length;
+    p.drawPixmap(knobX, at.barAt.y(), m_images.pixmap(QStringLiteral("play_position_0.png")));
 }
 
 void MainWindow::timeout()

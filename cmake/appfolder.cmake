@@ -1,10 +1,12 @@
 # The application folder: the program runs with it as its current folder.
 #   tunedeck  readme.txt  mplayer -> Debian's mplayer  lcdsleep  bin/xmms
-#   skins/default/...  .xmms/
+#   skins/default/...  .xmms/  tunedeck.png (and, installed, tunedeck.desktop)
 # `appfolder` lays it out under the build tree; `cmake --install` lays out the
 # same folder under the prefix.
 set(TUNEDECK_APPDIR ${CMAKE_BINARY_DIR}/appdir)
 set(TUNEDECK_MPLAYER /usr/bin/mplayer CACHE FILEPATH "the media player the application folder links to")
+set(TUNEDECK_XDG_DATA_DIR "" CACHE STRING
+    "where `cmake --install` puts the menu entry (applications/ below it); empty: the user's or /usr/local/share; OFF: none")
 
 set(skin_gen_dir ${CMAKE_BINARY_DIR}/skin-default)
 set(appfolder_deps tunedeck)
@@ -48,3 +50,9 @@ install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     -DTOOLDIR=$<TARGET_FILE_DIR:tunedeck>
     -DMPLAYER=${TUNEDECK_MPLAYER}
     -P ${CMAKE_SOURCE_DIR}/cmake/layout.cmake COMMAND_ERROR_IS_FATAL ANY)")
+# The desktop's launcher, with the folder's final place written into it.
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
+    -DPREFIX=\${CMAKE_INSTALL_PREFIX}
+    \"-DDESTDIR=\$ENV{DESTDIR}\"
+    \"-DXDG_DATA_DIR=${TUNEDECK_XDG_DATA_DIR}\"
+    -P ${CMAKE_SOURCE_DIR}/cmake/desktop.cmake COMMAND_ERROR_IS_FATAL ANY)")

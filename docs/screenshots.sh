@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
 # Remakes docs/screenshots/*.png: the player on a virtual 240 x 320 screen in
-# its three modes (full screen, windowed, mini), with the demo folder of
-# tools/run.sh. Needs Xvfb, xdotool and imagemagick:
-#   apt-get install -y xvfb xdotool imagemagick
-# Run tools/run.sh once first (it builds and makes the demo folder).
+# its three modes (full screen, windowed, mini), with the demo media of
+# tools/run.sh. Needs Xvfb, xdotool and imagemagick, which tools/setup.sh
+# installs; run tools/run.sh (or tools/setup.sh) once first.
+#
+# The pictures show a fresh installation, nothing of this machine: the
+# folder is installed anew into a scratch folder, with the demo media in its
+# "Music" folder and "PATH" naming just that.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TUNEDECK_BUILD:-$top/build}
-appdir=$build/appdir
 out=$top/docs/screenshots
 mkdir -p "$out"
+scratch=$(mktemp -d)
+appdir=$scratch/tunedeck
+# The menu entry of this installation stays in the scratch folder too.
+XDG_DATA_HOME=$scratch/share cmake --install "$build" --prefix "$appdir" >/dev/null
+if [ -d "$build/appdir/Music" ]; then
+    cp -a "$build/appdir/Music" "$appdir/Music"
+fi
+"$top/tools/demomedia.sh" "$appdir/Music"
+printf 'PATH = Music\nshowlrc = 1\n' > "$scratch/options"
+awk -v extra="$scratch/options" '
+    { print }
+    /^\[OPTION\]/ { while ((getline line < extra) > 0) print line }' \
+    "$appdir/tunedeck.conf" > "$appdir/tunedeck.conf.new"
+mv "$appdir/tunedeck.conf.new" "$appdir/tunedeck.conf"
 
 n=1
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
@@ -23,6 +39,7 @@ cleanup() {
     fi
     kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
+    rm -rf "$scratch"
 }
 trap cleanup EXIT
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb

@@ -104,6 +104,7 @@ bool Engine::isAudioFile(const QString &path)
 bool Engine::play(const QString &path)
 {
     m_playbackBegan = false;
+    m_parser.setPosition(-1);
     const OptionConfig config;
     EngineOptions opt = EngineOptions::read(config);
 
@@ -378,12 +379,16 @@ void Engine::handleLine(const QString &line)
         m_soundFixPending = true;
         m_freshStart = false;
     }
-    if (m_lengthRequest) {
+    // An answer about the position is asked for while a video may be
+    // paused: a plain command sent back would let it play on.
+    if (m_lengthRequest && info.kind != LineKind::Position) {
         m_lengthRequest = false;
         send(QStringLiteral("get_time_length"));
     }
     if (info.kind == LineKind::Length)
         m_parser.setLength(info.length);
+    if (info.kind == LineKind::Position)
+        m_parser.setPosition(info.position);
 }
 
 void Engine::sltTimer()

@@ -53,6 +53,9 @@ public:
     void fixSound();
     // The length the player last reported, in whole seconds.
     int getLength() const { return m_parser.length(); }
+    // The position the player last answered to "get_time_pos", in whole
+    // seconds; -1 until the current item's player answers.
+    int timePosition() const { return m_parser.position(); }
 
     bool isVideoMode() const { return m_videoMode; }
     // The current item's player has said that playback began (a video too,

@@ -14,6 +14,7 @@ const LinePrefix recognisedLines[] = {
     {"Starting playback...", LineKind::StartingPlayback},
     {"OK!", LineKind::Ok},
     {"ANS_LENGTH=", LineKind::Length},
+    {"ANS_TIME_POSITION=", LineKind::Position},
 };
 
 } // namespace
@@ -58,6 +59,12 @@ LineInfo classifyLine(const QString &line)
     }
     if (info.kind == LineKind::Length)
         info.length = lengthFromAnswer(line);
+    if (info.kind == LineKind::Position) {
+        // "ANS_TIME_POSITION=81.4": the whole seconds played.
+        bool ok = false;
+        const double seconds = line.mid(line.indexOf(QLatin1Char('=')) + 1).toDouble(&ok);
+        info.position = ok && seconds > 0 ? int(seconds) : 0;
+    }
     return info;
 }
 

@@ -26,11 +26,12 @@ private:
 };
 
 // What the engine does for one output line.
-enum class LineKind { Other, StartingPlayback, Ok, Length };
+enum class LineKind { Other, StartingPlayback, Ok, Length, Position };
 
 struct LineInfo {
     LineKind kind = LineKind::Other;
     int length = 0;   // for LineKind::Length
+    int position = 0; // for LineKind::Position, whole seconds
 };
 
 LineInfo classifyLine(const QString &line);
@@ -47,8 +48,12 @@ public:
     const QString &pending() const { return m_framer.pending(); }
     int length() const { return m_length; }
     void setLength(int seconds) { m_length = seconds; }
+    // The position the player last answered, -1 before its first answer.
+    int position() const { return m_position; }
+    void setPosition(int seconds) { m_position = seconds; }
 
 private:
     LineFramer m_framer;
     int m_length = 0;
+    int m_position = -1;
 };

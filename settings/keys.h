@@ -85,6 +85,13 @@ inline constexpr Int Brightness{BrightnessName, -1};
 inline constexpr Int Contrast{ContrastName, -1};
 inline constexpr Int Saturation{SaturationName, -1};
 
+// Group "RESUME" of "tunedeck": where the user was, written while playing.
+inline constexpr const char *ResumeGroup = "RESUME";
+inline constexpr Text ResumeFolder{"folder"};      // canonical folder of the play list
+inline constexpr Text ResumeItem{"item"};          // full path of the item
+inline constexpr Int ResumePosition{"position", 0};   // seconds
+inline constexpr Int ResumeLength{"length", 0};       // seconds, 0 when unknown
+
 // Group "xmms" of ".xmms/config".
 inline constexpr Text XmmsShuffle{ShuffleName};            // "true" or "false"
 inline constexpr Int PlaylistPosition{"playlist_position", 0};

@@ -15,7 +15,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TUNEDECK_BUILD:-$top/build}
 appdir=$build/appdir
-media=${TUNEDECK_MEDIA:-$build/demo-media}
+media=${TUNEDECK_MEDIA:-$appdir/Music}
 shot=""
 shot_delay=${TUNEDECK_SHOT_DELAY:-4}
 
@@ -29,61 +29,22 @@ done
 
 say() { echo "run.sh: $*"; }
 
-if [ -n "$shot" ] && ! command -v import >/dev/null; then
-    say "screenshots need imagemagick. Run:"
-    echo "  sudo apt-get install -y imagemagick"
-    exit 1
-fi
-
 # --- install and build --------------------------------------------------
+# tools/setup.sh installs every package the demo needs, the screenshot's
+# imagemagick among them.
 if [ -z "${TUNEDECK_NO_SETUP:-}" ]; then
     TUNEDECK_BUILD=$build "$top/tools/setup.sh"
+fi
+if [ -n "$shot" ] && ! command -v import >/dev/null; then
+    say "screenshots need imagemagick, which TUNEDECK_NO_SETUP=1 left out"
+    exit 1
 fi
 [ -x "$appdir/tunedeck" ] || { say "the build did not lay out $appdir"; exit 1; }
 
 # --- demo media -----------------------------------------------------------
-make_media() {
-    mkdir -p "$media"
-    local ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
-    # A short arpeggio: each note fades out before the next one starts.
-    local notes='if(lt(mod(t,2),0.5),262,if(lt(mod(t,2),1),330,if(lt(mod(t,2),1.5),392,523)))'
-    local tone="0.35*sin(2*PI*${notes}*t)*pow(1-2*mod(t,0.5),2)"
-    if [ ! -s "$media/01-sunrise.mp3" ]; then
-        "${ff[@]}" -f lavfi -i "aevalsrc=exprs='${tone}':s=44100:d=24" -c:a libmp3lame -b:a 96k \
-            -metadata title="Sunrise" -metadata artist="tunedeck demo" "$media/01-sunrise.mp3"
-    fi
-    if [ ! -s "$media/02-drift.ogg" ]; then
-        "${ff[@]}" -f lavfi -i "anoisesrc=color=pink:amplitude=0.25:d=15" -af "lowpass=f=900" \
-            -c:a libvorbis -q:a 2 -metadata title="Drift" "$media/02-drift.ogg"
-    fi
-    if [ ! -s "$media/03-chord.wav" ]; then
-        "${ff[@]}" -f lavfi \
-            -i "aevalsrc=exprs='0.15*(sin(2*PI*220*t)+sin(2*PI*277*t)+sin(2*PI*330*t))*exp(-0.25*t)':s=22050:d=10" \
-            -c:a pcm_s16le "$media/03-chord.wav"
-    fi
-    if [ ! -s "$media/04-test-pattern.avi" ]; then
-        "${ff[@]}" -f lavfi -i "testsrc2=size=320x240:rate=15:duration=12" \
-            -f lavfi -i "sine=frequency=660:duration=12" \
-            -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k -shortest "$media/04-test-pattern.avi"
-    fi
-    # Lyrics beside the first song, GBK-encoded as the phone's files are.
-    if [ ! -s "$media/01-sunrise.lrc" ]; then
-        iconv -f UTF-8 -t GBK > "$media/01-sunrise.lrc" <<'LRC'
-[ti:Sunrise]
-[ar:tunedeck demo]
-[al:Demo]
-[00:00.50]Sunrise — 日出
-[00:03.00]清晨的第一缕阳光
-[00:06.00]The second line rises slowly
-[00:09.00]歌词与音乐同步滚动
-[00:12.00]A rather long line that the lyric display has to split in two to fit
-[00:15.50]远方的山，近处的海
-[00:19.00]谢谢收听
-[00:22.00](end)
-LRC
-    fi
-}
-make_media
+# Inside the application folder, where a user keeps music beside the
+# player: the settings then name it "Music", not a path of this machine.
+"$top/tools/demomedia.sh" "$media"
 say "demo media in $media"
 
 # --- settings: point the play list at the demo folder ---------------------
@@ -113,7 +74,11 @@ add_option() { # key value
         printf '[OPTION]\n%s = %s\n' "$key" "$value" >> "$conf"
     fi
 }
-add_option PATH "$media"
+if [ "$media" = "$appdir/Music" ]; then
+    add_option PATH Music   # the play list resolves it against its folder
+else
+    add_option PATH "$media"
+fi
 add_option showlrc 1
 say "settings in $conf"
 

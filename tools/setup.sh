@@ -8,7 +8,7 @@ build=${TUNEDECK_BUILD:-$top/build}
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-5compat-dev qt6-qpa-plugins
           mplayer ffmpeg sox fonts-wqy-microhei fonts-dejavu-core
           libarchive-dev libuchardet-dev libtag1-dev dbus playerctl
-          xvfb xserver-xephyr x11vnc xauth x11-utils imagemagick)
+          xvfb xserver-xephyr x11vnc xauth x11-utils imagemagick xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 // Paints every image of the default skin and the platform icons into the
-// folder given as the only argument (icons go to its "icons" sub-folder).
+// folder given as the only argument (icons go to its "icons" sub-folder, the
+// program's own icon for desktop menus to "desktop/tunedeck.png").
 // The positions come from the hand-written skins.conf, so moving a button
 // there moves its painted background with it. Same input, same pixels.
 
@@ -135,6 +136,7 @@ private:
     void equalizer();
     void pictures();
     void icons();
+    void appIcon();
 
     QString m_out;
     const Layout &L;
@@ -543,12 +545,40 @@ void SkinPainter::icons()
     }
 }
 
+void SkinPainter::appIcon()
+{
+    // The launcher's icon: the play key of the skin on its dark tile, with
+    // the equalizer's columns below it.
+    const int S = 128;
+    QImage img = blank(S, S);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(barLine, 3));
+    p.setBrush(theme::background());
+    p.drawRoundedRect(QRectF(6, 6, S - 12, S - 12), 24, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::accent());
+    const QPointF centre(S / 2.0, 54);
+    p.drawEllipse(centre, 32, 32);
+    glyph(p, Glyph::Play, centre + QPointF(3, 0), 34, theme::background());
+    const int heights[] = {10, 18, 13, 22, 8};
+    for (int i = 0; i < 5; ++i) {
+        const qreal x = 30 + i * 15;
+        p.setBrush(i % 2 ? theme::accentDark() : theme::dimText());
+        p.drawRoundedRect(QRectF(x, 108 - heights[i], 9, heights[i]), 2, 2);
+    }
+    p.end();
+    QDir(m_out).mkpath(QStringLiteral("desktop"));
+    save(img, QStringLiteral("desktop/tunedeck.png"));
+}
+
 bool SkinPainter::run()
 {
     const std::function<void()> steps[] = {
         [this] { topBar(); },    [this] { panels(); }, [this] { bottomBar(); },
         [this] { bars(); },      [this] { transport(); }, [this] { mini(); },
         [this] { equalizer(); }, [this] { pictures(); }, [this] { icons(); },
+        [this] { appIcon(); },
     };
     for (const auto &step : steps)
         step();

@@ -15,7 +15,9 @@
 //   FAKEPLAYER_LENGTH   the answer to "get_time_length" (default 215.35)
 //
 // The command "ping" prints the start line again, after writing the time it
-// was printed (CLOCK_MONOTONIC, ns) to <prefix>.stamp.
+// was printed (CLOCK_MONOTONIC, ns) to <prefix>.stamp. "get_time_pos" (also
+// after "pausing_keep_force") answers the seconds played since the start,
+// counted from the second given with "-ss".
 
 #include <cerrno>
 #include <csignal>
@@ -130,6 +132,12 @@ int main(int argc, char **argv)
         writeAll(1, "MPlayer stand-in\nPlaying file.\nStarting playback...\n");
     }
 
+    double from = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-ss") == 0)
+            from = std::atof(argv[i + 1]);
+    }
+    const double started = now();
     const double end = now() + seconds;
     const double segvAt = now() + 0.3;
     std::string pending;
@@ -172,8 +180,13 @@ int main(int argc, char **argv)
                 writeAll(fd, stamp);
                 ::close(fd);
                 writeAll(1, "Starting playback...\n");
-            } else if (cmd == "get_time_length")
+            } else if (cmd == "get_time_length") {
                 writeAll(1, "ANS_LENGTH=" + length + "\n");
+            } else if (cmd == "get_time_pos" || cmd == "pausing_keep_force get_time_pos") {
+                char answer[64];
+                std::snprintf(answer, sizeof answer, "ANS_TIME_POSITION=%.1f\n", from + now() - started);
+                writeAll(1, answer);
+            }
             else if (cmd == "quit" && mode != "ignorequit" && mode != "stubborn")
                 return 0;
         }

@@ -14,6 +14,8 @@ private slots:
     void boundedLine();
     void classify_data();
     void classify();
+    void positionAnswer_data();
+    void positionAnswer();
 };
 
 void TestEngineParser::framing_data()
@@ -95,7 +97,7 @@ void TestEngineParser::classify_data()
     QTest::newRow("length not a number") << "ANS_LENGTH=abc.de" << len << 0;
     QTest::newRow("length one decimal") << "ANS_LENGTH=42.5" << len << 4;
     QTest::newRow("length with carriage return") << "ANS_LENGTH=215.35\r" << len << 0;
-    QTest::newRow("other answer") << "ANS_TIME_POSITION=3.0" << other << 0;
+    QTest::newRow("other answer") << "ANS_volume=50.000000" << other << 0;
     QTest::newRow("binary") << QString::fromLatin1("\x00\xff\x80OK!", 6) << other << 0;
 }
 
@@ -107,6 +109,29 @@ void TestEngineParser::classify()
     const LineInfo info = classifyLine(line);
     QCOMPARE(int(info.kind), kind);
     QCOMPARE(info.length, length);
+}
+
+void TestEngineParser::positionAnswer_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("seconds");
+    // The player prints one decimal; the whole seconds played count.
+    QTest::newRow("one decimal") << "ANS_TIME_POSITION=81.9" << 81;
+    QTest::newRow("start") << "ANS_TIME_POSITION=0.0" << 0;
+    QTest::newRow("hours") << "ANS_TIME_POSITION=3723.5" << 3723;
+    QTest::newRow("carriage return") << "ANS_TIME_POSITION=12.0\r" << 12;
+    QTest::newRow("not a number") << "ANS_TIME_POSITION=abc" << 0;
+    QTest::newRow("negative") << "ANS_TIME_POSITION=-1.5" << 0;
+}
+
+void TestEngineParser::positionAnswer()
+{
+    QFETCH(QString, line);
+    QFETCH(int, seconds);
+    const LineInfo info = classifyLine(line);
+    QCOMPARE(int(info.kind), int(LineKind::Position));
+    QCOMPARE(info.position, seconds);
+    QCOMPARE(info.length, 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineParser)
