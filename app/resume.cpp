@@ -30,7 +30,7 @@ QString storedPath(const QString &path)
 {
     if (!nativepath::hasRawBytes(path))
         return path;
-    return bytesMarker + QString::fromLatin1(QUrl::toPercentEncoding(nativepath::toBytes(path), "/"));
+    return bytesMarker + QString::fromLatin1(nativepath::toBytes(path).toPercentEncoding("/"));
 }
 
 QString pathFromStored(const QString &stored)

@@ -74,7 +74,7 @@ QVariantMap MprisPlayer::metadata() const
         {QStringLiteral("xesam:url"),
          // From the name's exact bytes: a GBK name stays that file's name.
          QStringLiteral("file://")
-             + QString::fromLatin1(QUrl::toPercentEncoding(nativepath::toBytes(m_window->playingFile), "/"))},
+             + QString::fromLatin1(nativepath::toBytes(m_window->playingFile).toPercentEncoding("/"))},
         {QStringLiteral("xesam:title"), m_window->currentTrackTitle()},
     };
     if (!m_window->currentArtist().isEmpty())
