@@ -63,8 +63,9 @@ public:
     pid_t childPid() const { return m_pid; }
 
     // Stops the player, then ends every player this engine started that has
-    // not ended yet: a short wait for "quit" to be obeyed, then SIGTERM,
-    // then SIGKILL; returns within about two seconds. The quit path and the
+    // not ended yet, and whatever they started in their process groups: a
+    // short wait for "quit" to be obeyed, then SIGTERM, then SIGKILL;
+    // returns within about two seconds. The quit path and the
     // xmms stop use this in place of ending players by name, so other
     // programs' players are left alone.
     void killPlayers();
@@ -100,12 +101,15 @@ public slots:
     void sltTimer();
 
 private:
-    // A player of ours that was told to quit and has not been reaped yet.
+    // A player of ours that was told to quit, or whose process group still
+    // holds something it started, until nothing of either is left.
     struct Ending
     {
         pid_t pid;
-        qint64 termAt;   // when SIGTERM follows, ms on the monotonic clock
-        qint64 killAt;   // when SIGKILL follows
+        qint64 termAt;     // when SIGTERM follows, ms on the monotonic clock
+        qint64 killAt;     // when SIGKILL follows
+        bool reaped;       // the player itself has gone; its group remains
+        qint64 giveUpAt;   // a group member that SIGKILL cannot end
     };
 
     void parse(const QString &text);
@@ -117,6 +121,8 @@ private:
     void endChild(pid_t pid);
     void sltReap();
     void endAllNow();
+    bool endingDone(Ending &e);
+    static void signalEnding(const Ending &e, int sig);
     bool openChannels(engineproc::SocketPair &command, engineproc::SocketPair &output);
     void showVideo();
 
