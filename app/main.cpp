@@ -1,10 +1,15 @@
 #include "app/mainwindow.h"
 #include "platform/ZApplication.h"
+#include "platform/quitsignals.h"
 
 int main(int argc, char **argv)
 {
     auto *app = new ZApplication(argc, argv, 1);
+    // SIGTERM, SIGINT and SIGHUP take the ordinary way out (the players
+    // ended, the back light given back), from the first moment on.
+    auto *quitSignals = new QuitSignals(app);
     auto *window = new MainWindow(nullptr);
+    QObject::connect(quitSignals, &QuitSignals::received, window, &MainWindow::sltQuit);
     window->show();
     const int result = app->exec();
     // The window goes before the application object it was made with.

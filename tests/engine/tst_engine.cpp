@@ -141,6 +141,8 @@ private slots:
     void noDescriptorsLeak();
     void childDispositionsLeftAlone();
     void killPlayersEndsOurs();
+    void playersChildrenEnd_data();
+    void playersChildrenEnd();
 
 private:
     PlayerFolder &use(const QString &mode = "normal")
@@ -582,6 +584,40 @@ void TestEngine::killPlayersEndsOurs()
     QVERIFY(processGone(second));
     QCOMPARE(engine->livePlayers(), 0);
     QVERIFY(!engine->isRunning());
+}
+
+void TestEngine::playersChildrenEnd_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("stopped") << 0;
+    QTest::newRow("ended by itself") << 1;
+    QTest::newRow("all players ended") << 2;
+}
+
+void TestEngine::playersChildrenEnd()
+{
+    // The player started a background child that holds its output open:
+    // once the player is reaped the child is ended too.
+    QFETCH(int, how);
+    PlayerFolder &f = use("background");
+    if (how == 1)
+        qputenv("FAKEPLAYER_SECONDS", "0.5");
+    QSignalSpy quit(engine, &Engine::onQuit);
+    QVERIFY(engine->play(f.media("a.mp3")));
+    const pid_t player = engine->childPid();
+    QTRY_VERIFY(QFileInfo::exists(f.record + ".bgpid"));
+    const pid_t child = pid_t(testutil::readFile(f.record + ".bgpid").trimmed().toInt());
+    QVERIFY(child > 0 && !processGone(child));
+    if (how == 0)
+        engine->stop();
+    else if (how == 1)
+        QVERIFY(quit.wait(5000));
+    else
+        engine->killPlayers();
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(player), 5000);
+    // Not our child: the system reaps it, so a zombie counts as gone.
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child) || isZombie(child), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->livePlayers(), 0, 5000);
 }
 
 QTEST_MAIN(TestEngine)
