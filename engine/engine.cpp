@@ -3,6 +3,7 @@
 #include "engine/engineargs.h"
 #include "engine/engineprocess.h"
 #include "engine/eventhandler.h"
+#include "engine/exitwatch.h"
 #include "engine/log.h"
 #include "engine/videoplayer.h"
 #include "platform/UTIL_GetPhoneInCall.h"
@@ -74,6 +75,16 @@ Engine::Engine(QObject *parent, const char *name, EventHandler *keyFilter)
     m_reaper = new QTimer(this);
     m_reaper->setInterval(ReapIntervalMs);
     connect(m_reaper, &QTimer::timeout, this, &Engine::sltReap);
+
+    m_exitWatch = new ExitWatch(this);
+    connect(m_exitWatch, &ExitWatch::exited, this, &Engine::checkEnded);
+}
+
+void Engine::setEndAtOnce(bool on)
+{
+    m_endAtOnce = on;
+    if (!on)
+        m_exitWatch->clear();
 }
 
 Engine::~Engine()
@@ -167,6 +178,12 @@ bool Engine::play(const QString &path)
     m_running = true;
     m_pid = child.pid > 0 ? child.pid : 0;
     m_childLive = child.pid > 0;
+    if (m_endAtOnce) {
+        if (m_childLive)
+            m_exitWatch->watch(m_pid);
+        else   // reported as soon as this start has returned
+            QMetaObject::invokeMethod(this, &Engine::checkEnded, Qt::QueuedConnection);
+    }
 
     if (route != Route::Video) {
         if (opt.supercpu)
@@ -234,6 +251,7 @@ void Engine::stop()
 
     send(QStringLiteral("quit"));
     terminate();
+    m_exitWatch->clear();
     // The player has a moment to obey "quit" before it is ended by force.
     if (m_childLive) {
         m_childLive = false;
@@ -333,6 +351,7 @@ void Engine::runFullSoundFix()
 void Engine::sltSocketData(int)
 {
     char buf[1024];
+    bool closed = false;
     // stop() from inside parse() closes the descriptor, which ends the loop.
     for (int i = 0; i < MaxReadsPerActivation && m_recvFd >= 0; ++i) {
         const ssize_t n = ::read(m_recvFd, buf, 1023);
@@ -346,6 +365,7 @@ void Engine::sltSocketData(int)
             // The player closed its output: nothing more can come, and a
             // notifier left on would report the end again and again.
             m_notifier->setEnabled(false);
+            closed = true;
         }
         break;
     }
@@ -353,6 +373,10 @@ void Engine::sltSocketData(int)
         m_soundFixPending = false;
         runFullSoundFix();
     }
+    // A player closes its output as it exits; if it has gone already, the
+    // next item need not wait for anything else. Last: it may start one.
+    if (closed && m_endAtOnce)
+        checkEnded();
 }
 
 void Engine::parse(const QString &text)
@@ -389,13 +413,18 @@ void Engine::handleLine(const QString &line)
 
 void Engine::sltTimer()
 {
+    checkEnded();
+    m_lengthRequest = true;
+}
+
+void Engine::checkEnded()
+{
     if (m_running && !isRunning()) {
         m_running = false;
         stop();
         if (!m_quitVideo)
             emit onQuit();
     }
-    m_lengthRequest = true;
 }
 
 void Engine::disposeNotifier()

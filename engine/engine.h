@@ -17,6 +17,7 @@
 class QSocketNotifier;
 class QTimer;
 class EventHandler;
+class ExitWatch;
 class VideoPlayer;
 namespace engineproc {
 struct SocketPair;
@@ -73,6 +74,11 @@ public:
     // any that are still being ended).
     int livePlayers() const { return m_ending.size() + (m_childLive ? 1 : 0); }
 
+    // On (the default), a player's end is noticed the moment it exits, and
+    // onQuit follows at once; off, only the one-second watch notices it
+    // (benchmarks compare the two).
+    void setEndAtOnce(bool on);
+
     // Something of the program that adds options to the player's command
     // line (the sound route, resuming): asked at every start, in the order
     // the sources were added; what they return goes just before the path
@@ -112,6 +118,9 @@ private:
         qint64 giveUpAt;   // a group member that SIGKILL cannot end
     };
 
+    // The player ended by itself: stop, then onQuit (not after a video the
+    // user ended).
+    void checkEnded();
     void parse(const QString &text);
     void handleLine(const QString &line);
     void runFullSoundFix();
@@ -134,6 +143,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_watch = nullptr;
     QTimer *m_reaper = nullptr;
+    ExitWatch *m_exitWatch = nullptr;
+    bool m_endAtOnce = true;
     VideoPlayer *m_video = nullptr;
     bool m_running = false;
     bool m_videoMode = false;

@@ -133,6 +133,8 @@ private slots:
     void playAfterUnseenVideoEnd();
     void phoneCallStops();
     void endOfItem();
+    void nextFollowsAtOnce_data();
+    void nextFollowsAtOnce();
     void missingPlayer();
     void hostilePlayers_data();
     void hostilePlayers();
@@ -445,6 +447,40 @@ void TestEngine::endOfItem()
     QVERIFY(t.elapsed() < 3000);   // ended at 0.5 s, seen within a watch tick
     QVERIFY(processGone(pid));     // reaped, not left a zombie
     QCOMPARE(engine->livePlayers(), 0);
+}
+
+void TestEngine::nextFollowsAtOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("player ends") << "normal";
+    // Its output stays open after it has gone: the exit itself is seen.
+    QTest::newRow("background child keeps the output") << "background";
+}
+
+void TestEngine::nextFollowsAtOnce()
+{
+    // Three items in a row, the next started from onQuit as the window
+    // does: each one follows its predecessor's exit without waiting for
+    // the one-second watch. The bound is loose; the watch alone would
+    // miss it on most items.
+    QFETCH(QString, mode);
+    PlayerFolder &f = use(mode);
+    qputenv("FAKEPLAYER_SECONDS", "0.3");
+    const QString item = f.media("a.mp3");
+    int quits = 0;
+    connect(engine, &Engine::onQuit, engine, [&] {
+        if (++quits < 3)
+            engine->play(item);
+    });
+    QVERIFY(engine->play(item));
+    QTRY_COMPARE_WITH_TIMEOUT(quits, 3, 15000);
+    const QList<QByteArray> execs = testutil::readFile(f.record + ".exec").split('\n');
+    const QList<QByteArray> exits = testutil::readFile(f.record + ".exit").split('\n');
+    QVERIFY(execs.size() >= 3 && exits.size() >= 2);
+    for (int i = 0; i < 2; ++i) {
+        const double gapMs = (execs[i + 1].toLongLong() - exits[i].toLongLong()) / 1e6;
+        QVERIFY2(gapMs >= 0 && gapMs < 400, qPrintable(QString("gap %1 ms").arg(gapMs)));
+    }
 }
 
 void TestEngine::missingPlayer()
