@@ -71,11 +71,18 @@ void MainWindow::sltPlay()
         setRowIcon(playList, playingRow, rowIconIdle);
     setRowIcon(playList, row, rowIconPlaying);
     playingRow = currentRow = row;
-    {
+    // The row goes to the audio player's configuration. That player reads
+    // it as it starts, so with it in use the row is written first; for any
+    // other player the save (flushed to the disk) waits until the player
+    // runs, so that the next item follows the end of the last one at once.
+    const bool xmmsReads = readKey(options, Keys::Enxmms);
+    auto writePosition = [this] {
         Configfile xmms(appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
         xmms.setGroup(Keys::XmmsGroup);
         writeKey(xmms, Keys::PlaylistPosition, currentRow);
-    }
+    };
+    if (xmmsReads)
+        writePosition();
 
     // The lyrics of an earlier item that never started (the player was
     // refused) belong to that item, not to this one. Closing them also
@@ -124,6 +131,8 @@ void MainWindow::sltPlay()
     m_itemStarted = false;
     m_itemClock.start();
     engine->play(path);
+    if (!xmmsReads)
+        writePosition();
     drawPlayButton("pause_up.png", "m_pause_dn.png");
     playingNotPaused = true;
 

@@ -109,12 +109,12 @@ int64_t stampNs()
 
 std::string record;
 
-// The end of this player, written last.
+// The end of this player, written last: nothing of it runs afterwards.
 int finish(int code)
 {
     if (!record.empty())
         appendFile(record + ".exit", std::to_string(stampNs()) + "\n");
-    return code;
+    ::_exit(code);
 }
 
 } // namespace
