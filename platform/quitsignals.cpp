@@ -10,9 +10,13 @@
 namespace {
 
 const int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int SignalCount = int(sizeof quitSignals / sizeof quitSignals[0]);
 
 // The pipe's ends; the write end is all the handler touches.
 int pipeFds[2] = {-1, -1};
+// The handling each signal had before: one ignored when we were started
+// (nohup, a background job) stays ignored, and comes back at the end.
+struct sigaction before[SignalCount];
 
 void onSignal(int sig)
 {
@@ -24,14 +28,23 @@ void onSignal(int sig)
     errno = saved;
 }
 
-void setHandler(void (*handler)(int))
+void install()
 {
     struct sigaction sa = {};
-    sa.sa_handler = handler;
+    sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : quitSignals)
-        ::sigaction(sig, &sa, nullptr);
+    for (int i = 0; i < SignalCount; ++i) {
+        ::sigaction(quitSignals[i], nullptr, &before[i]);
+        if (before[i].sa_handler != SIG_IGN)
+            ::sigaction(quitSignals[i], &sa, nullptr);
+    }
+}
+
+void restore()
+{
+    for (int i = 0; i < SignalCount; ++i)
+        ::sigaction(quitSignals[i], &before[i], nullptr);
 }
 
 } // namespace
@@ -44,14 +57,14 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     }
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPipe);
-    setHandler(onSignal);
+    install();
 }
 
 QuitSignals::~QuitSignals()
 {
     if (pipeFds[0] < 0)
         return;
-    setHandler(SIG_DFL);
+    restore();
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
@@ -63,6 +76,6 @@ void QuitSignals::readPipe()
     if (::read(pipeFds[0], &byte, 1) != 1)
         return;
     m_notifier->setEnabled(false);
-    setHandler(SIG_DFL);
+    restore();
     emit received(int(byte));
 }

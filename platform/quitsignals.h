@@ -20,7 +20,8 @@ public:
 signals:
     // Emitted once, for the first of the signals. A second one while the
     // program is on its way out ends it the ordinary way, so that a
-    // program that hangs there can still be ended with Ctrl-C.
+    // program that hangs there can still be ended with Ctrl-C. A signal
+    // that was ignored when the program started (nohup) stays ignored.
     void received(int sig);
 
 private:

@@ -39,16 +39,20 @@ void TestQuitSignals::playerEndsWithTheProgram_data()
 {
     QTest::addColumn<int>("sig");
     QTest::addColumn<bool>("orderly");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << true;
-    QTest::newRow("SIGINT") << int(SIGINT) << true;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << true;
-    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+    QTest::addColumn<bool>("nohup");   // started with SIGHUP ignored
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << true << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true << false;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false << false;
+    // SIGHUP goes by unnoticed; SIGTERM then ends the program as ever.
+    QTest::newRow("SIGHUP under nohup") << int(SIGHUP) << true << true;
 }
 
 void TestQuitSignals::playerEndsWithTheProgram()
 {
     QFETCH(int, sig);
     QFETCH(bool, orderly);
+    QFETCH(bool, nohup);
     appfixture::App app(appfixture::mediaOptions());
     app.addMedia({"a.mp3"});
     QVERIFY(QFile::link(testutil::testProgram("prog_fakeplayer"), app.dir.file("mplayer")));
@@ -62,6 +66,8 @@ void TestQuitSignals::playerEndsWithTheProgram()
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(app.dir.path());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (nohup)
+        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
     program.start(testutil::testProgram("prog_window"));
     QVERIFY(program.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + ".bgpid"), 20000);
@@ -72,6 +78,11 @@ void TestQuitSignals::playerEndsWithTheProgram()
     QTRY_VERIFY(testutil::readFile(record + ".stdin").contains("get_time_length"));
 
     QCOMPARE(::kill(pid_t(program.processId()), sig), 0);
+    if (nohup) {
+        QVERIFY(!program.waitForFinished(1000));
+        QVERIFY(running(player));
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    }
     QVERIFY(program.waitForFinished(15000));
     if (orderly) {
         // The quit path ran: the player was told to quit, the back light
