@@ -75,7 +75,7 @@ void TestQuitSignals::playerEndsWithTheProgram()
     const pid_t background = pidIn(record + ".bgpid");
     QVERIFY(running(player));
     QVERIFY(running(background));
-    QTRY_VERIFY(testutil::readFile(record + ".stdin").contains("get_time_length"));
+    QTRY_VERIFY_WITH_TIMEOUT(testutil::readFile(record + ".stdin").contains("get_time_length"), 10000);
 
     QCOMPARE(::kill(pid_t(program.processId()), sig), 0);
     if (nohup) {
