@@ -217,8 +217,13 @@ void MainWindow::sltStop()
         // Only the audio players this program started are ended, never
         // another program's of the same name.
         engine->killPlayers();
+        // Moving on from an item that ended by itself, with nothing of the
+        // audio player left, there is nothing to wait for: the next item
+        // follows at once.
+        const bool gone = m_autoAdvance && engine->livePlayers() == 0
+                && !xmmsplayer::isRunning(xmmsplayer::readRecord());
         const qint64 left = XmmsStopWaitMs - waited.elapsed();
-        if (left > 0)
+        if (left > 0 && !gone)
             QThread::msleep(left);
     }
     secondTimer->stop();
