@@ -74,23 +74,18 @@ void MainWindow::sltPlay()
         setRowIcon(playList, playingRow, rowIconIdle);
     setRowIcon(playList, row, rowIconPlaying);
     playingRow = currentRow = row;
-    {
-        const songtags::Tags tags = playList->tagsOf(row);
-        m_playingTitle = songtags::displayName(tags);
-        if (m_playingTitle.isEmpty())
-            m_playingTitle = FolderList::readableName(
-                row >= 0 ? playList->itemName(row) : path.section(QLatin1Char('/'), -1));
-        m_playingArtist = tags.artist;
-        // Without tags the title is the file name less its extension.
-        m_playingTrackTitle = !tags.title.isEmpty() ? tags.title
-            : m_playingTitle.contains(QLatin1Char('.')) ? m_playingTitle.section(QLatin1Char('.'), 0, -2)
-                                                        : m_playingTitle;
-    }
-    {
+    // The row goes to the audio player's configuration. That player reads
+    // it as it starts, so with it in use the row is written first; for any
+    // other player the save (flushed to the disk) waits until the player
+    // runs, so that the next item follows the end of the last one at once.
+    const bool xmmsReads = readKey(options, Keys::Enxmms);
+    auto writePosition = [this] {
         Configfile xmms(appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
         xmms.setGroup(Keys::XmmsGroup);
         writeKey(xmms, Keys::PlaylistPosition, currentRow);
-    }
+    };
+    if (xmmsReads)
+        writePosition();
 
     // The lyrics of an earlier item that never started (the player was
     // refused) belong to that item, not to this one. Closing them also
@@ -116,7 +111,6 @@ void MainWindow::sltPlay()
                 layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
             equalizerPanel->hide();
             lyricView->load(lrc);
-            lyricView->setCaption(m_playingTitle);
             lyricView->show();
             lyricShown = true;
             // In mini mode the lyrics take their strip below the bar at once.
@@ -147,6 +141,23 @@ void MainWindow::sltPlay()
     const bool offered = resumeTracker->offerOpen();
     resumeTracker->beginItem(path, playList->currentDir);
     engine->play(path);
+    if (!xmmsReads)
+        writePosition();
+    // The names come after the start, off the way from one item to the next.
+    {
+        const songtags::Tags tags = playList->tagsOf(row);
+        m_playingTitle = songtags::displayName(tags);
+        if (m_playingTitle.isEmpty())
+            m_playingTitle = FolderList::readableName(
+                row >= 0 ? playList->itemName(row) : path.section(QLatin1Char('/'), -1));
+        m_playingArtist = tags.artist;
+        // Without tags the title is the file name less its extension.
+        m_playingTrackTitle = !tags.title.isEmpty() ? tags.title
+            : m_playingTitle.contains(QLatin1Char('.')) ? m_playingTitle.section(QLatin1Char('.'), 0, -2)
+                                                        : m_playingTitle;
+        if (lyricShown && lyricView)
+            lyricView->setCaption(m_playingTitle);
+    }
     // The count begins where the player does; a resumed item shows its
     // place at once, with the length remembered with it.
     elapsedSeconds = resumeTracker->startedAt();
@@ -251,8 +262,13 @@ void MainWindow::sltStop()
         // Only the audio players this program started are ended, never
         // another program's of the same name.
         engine->killPlayers();
+        // Moving on from an item that ended by itself, with nothing of the
+        // audio player left, there is nothing to wait for: the next item
+        // follows at once.
+        const bool gone = m_autoAdvance && engine->livePlayers() == 0
+                && !xmmsplayer::isRunning(xmmsplayer::readRecord());
         const qint64 left = XmmsStopWaitMs - waited.elapsed();
-        if (left > 0)
+        if (left > 0 && !gone)
             QThread::msleep(left);
     }
     secondTimer->stop();

@@ -3,6 +3,7 @@
 #include "engine/engineargs.h"
 #include "engine/engineprocess.h"
 #include "engine/eventhandler.h"
+#include "engine/exitwatch.h"
 #include "engine/log.h"
 #include "engine/videoplayer.h"
 #include "platform/UTIL_GetPhoneInCall.h"
@@ -35,6 +36,7 @@ const Engine::Hooks *hooks = &realHooks;
 constexpr int QuitGraceMs = 1000;
 constexpr int TermGraceMs = 500;
 constexpr int ReapIntervalMs = 100;
+constexpr int GiveUpMs = 5000;
 // One notifier activation reads at most this many chunks, so that a player
 // that floods its output cannot hold the event loop.
 constexpr int MaxReadsPerActivation = 64;
@@ -74,6 +76,16 @@ Engine::Engine(QObject *parent, const char *name, EventHandler *keyFilter)
     m_reaper = new QTimer(this);
     m_reaper->setInterval(ReapIntervalMs);
     connect(m_reaper, &QTimer::timeout, this, &Engine::sltReap);
+
+    m_exitWatch = new ExitWatch(this);
+    connect(m_exitWatch, &ExitWatch::exited, this, &Engine::checkEnded);
+}
+
+void Engine::setEndAtOnce(bool on)
+{
+    m_endAtOnce = on;
+    if (!on)
+        m_exitWatch->clear();
 }
 
 Engine::~Engine()
@@ -82,7 +94,7 @@ Engine::~Engine()
     // The quit path asks the player to quit; whatever of ours still runs
     // must not outlive the program.
     if (m_childLive) {
-        m_ending << Ending{m_pid, 0, 0};
+        m_ending << Ending{m_pid, 0, 0, false, 0};
         m_childLive = false;
     }
     endAllNow();
@@ -169,6 +181,12 @@ bool Engine::play(const QString &path)
     m_running = true;
     m_pid = child.pid > 0 ? child.pid : 0;
     m_childLive = child.pid > 0;
+    if (m_endAtOnce) {
+        if (m_childLive)
+            m_exitWatch->watch(m_pid);
+        else   // reported as soon as this start has returned
+            QMetaObject::invokeMethod(this, &Engine::checkEnded, Qt::QueuedConnection);
+    }
 
     if (route != Route::Video) {
         if (opt.supercpu)
@@ -236,6 +254,7 @@ void Engine::stop()
 
     send(QStringLiteral("quit"));
     terminate();
+    m_exitWatch->clear();
     // The player has a moment to obey "quit" before it is ended by force.
     if (m_childLive) {
         m_childLive = false;
@@ -281,8 +300,10 @@ bool Engine::isRunning()
 
 bool Engine::childAlive()
 {
-    if (m_childLive && engineproc::reapNoHang(m_pid))
+    if (m_childLive && engineproc::reapNoHang(m_pid)) {
         m_childLive = false;
+        endChild(m_pid);   // what it left running in its group
+    }
     return m_childLive;
 }
 
@@ -333,6 +354,7 @@ void Engine::runFullSoundFix()
 void Engine::sltSocketData(int)
 {
     char buf[1024];
+    bool closed = false;
     // stop() from inside parse() closes the descriptor, which ends the loop.
     for (int i = 0; i < MaxReadsPerActivation && m_recvFd >= 0; ++i) {
         const ssize_t n = ::read(m_recvFd, buf, 1023);
@@ -346,6 +368,7 @@ void Engine::sltSocketData(int)
             // The player closed its output: nothing more can come, and a
             // notifier left on would report the end again and again.
             m_notifier->setEnabled(false);
+            closed = true;
         }
         break;
     }
@@ -353,6 +376,10 @@ void Engine::sltSocketData(int)
         m_soundFixPending = false;
         runFullSoundFix();
     }
+    // A player closes its output as it exits; if it has gone already, the
+    // next item need not wait for anything else. Last: it may start one.
+    if (closed && m_endAtOnce)
+        checkEnded();
 }
 
 void Engine::parse(const QString &text)
@@ -393,13 +420,18 @@ void Engine::handleLine(const QString &line)
 
 void Engine::sltTimer()
 {
+    checkEnded();
+    m_lengthRequest = true;
+}
+
+void Engine::checkEnded()
+{
     if (m_running && !isRunning()) {
         m_running = false;
         stop();
         if (!m_quitVideo)
             emit onQuit();
     }
-    m_lengthRequest = true;
 }
 
 void Engine::disposeNotifier()
@@ -422,12 +454,39 @@ void Engine::closeChannels()
 
 void Engine::endChild(pid_t pid)
 {
-    if (engineproc::reapNoHang(pid))
-        return;
     const qint64 now = nowMs();
-    m_ending << Ending{pid, now + QuitGraceMs, now + QuitGraceMs + TermGraceMs};
+    Ending e{pid, now + QuitGraceMs, now + QuitGraceMs + TermGraceMs, false, 0};
+    if (engineproc::reapNoHang(pid)) {
+        // The player has gone; what it started in its process group (a
+        // background child) has no one left to end it and goes now.
+        if (!engineproc::groupAlive(pid))
+            return;
+        e = Ending{pid, now, now + TermGraceMs, true, 0};
+    }
+    m_ending << e;
     if (!m_reaper->isActive())
         m_reaper->start();
+}
+
+// Reaps the player and checks its group; true when nothing of it is left.
+bool Engine::endingDone(Ending &e)
+{
+    if (!e.reaped && engineproc::reapNoHang(e.pid)) {
+        e.reaped = true;
+        // Its group had the time the player had; the rest goes at once.
+        const qint64 now = nowMs();
+        if (e.termAt > now) {
+            e.termAt = now;
+            e.killAt = now + TermGraceMs;
+        }
+    }
+    if (!e.reaped)
+        return false;
+    if (!engineproc::groupAlive(e.pid))
+        return true;
+    // Something that SIGKILL does not end (a zombie no one reaps, a
+    // process in the kernel) is left to the system after a while.
+    return e.giveUpAt && nowMs() >= e.giveUpAt;
 }
 
 void Engine::sltReap()
@@ -435,12 +494,14 @@ void Engine::sltReap()
     const qint64 now = nowMs();
     for (int i = m_ending.size() - 1; i >= 0; --i) {
         Ending &e = m_ending[i];
-        if (engineproc::reapNoHang(e.pid)) {
+        if (endingDone(e)) {
             m_ending.removeAt(i);
         } else if (now >= e.killAt) {
-            engineproc::signalChild(e.pid, SIGKILL);
+            signalEnding(e, SIGKILL);
+            if (!e.giveUpAt)
+                e.giveUpAt = now + GiveUpMs;
         } else if (e.termAt && now >= e.termAt) {
-            engineproc::signalChild(e.pid, SIGTERM);
+            signalEnding(e, SIGTERM);
             e.termAt = 0;
         }
     }
@@ -456,7 +517,7 @@ void Engine::endAllNow()
         const QDeadlineTimer deadline(ms);
         for (;;) {
             for (int i = m_ending.size() - 1; i >= 0; --i) {
-                if (engineproc::reapNoHang(m_ending[i].pid))
+                if (endingDone(m_ending[i]))
                     m_ending.removeAt(i);
             }
             if (m_ending.isEmpty() || deadline.hasExpired())
@@ -466,12 +527,26 @@ void Engine::endAllNow()
     };
     auto signalAll = [this](int sig) {
         for (const Ending &e : std::as_const(m_ending))
-            engineproc::signalChild(e.pid, sig);
+            signalEnding(e, sig);
     };
     waitAll(300);
     signalAll(SIGTERM);
     waitAll(TermGraceMs);
     signalAll(SIGKILL);
     waitAll(1000);
-    m_reaper->stop();
+    // Whatever is still left is followed by the reaper as before.
+    if (m_ending.isEmpty())
+        m_reaper->stop();
+    else
+        m_reaper->start();
+}
+
+void Engine::signalEnding(const Ending &e, int sig)
+{
+    // Once the player is reaped its pid may be reused: only its group,
+    // which keeps the number taken while anything is in it, is signalled.
+    if (e.reaped)
+        engineproc::signalGroup(e.pid, sig);
+    else
+        engineproc::signalChild(e.pid, sig);
 }

@@ -17,6 +17,7 @@
 class QSocketNotifier;
 class QTimer;
 class EventHandler;
+class ExitWatch;
 class VideoPlayer;
 namespace engineproc {
 struct SocketPair;
@@ -66,14 +67,20 @@ public:
     pid_t childPid() const { return m_pid; }
 
     // Stops the player, then ends every player this engine started that has
-    // not ended yet: a short wait for "quit" to be obeyed, then SIGTERM,
-    // then SIGKILL; returns within about two seconds. The quit path and the
+    // not ended yet, and whatever they started in their process groups: a
+    // short wait for "quit" to be obeyed, then SIGTERM, then SIGKILL;
+    // returns within about two seconds. The quit path and the
     // xmms stop use this in place of ending players by name, so other
     // programs' players are left alone.
     void killPlayers();
     // Players of ours that have not been reaped yet (the current one and
     // any that are still being ended).
     int livePlayers() const { return m_ending.size() + (m_childLive ? 1 : 0); }
+
+    // On (the default), a player's end is noticed the moment it exits, and
+    // onQuit follows at once; off, only the one-second watch notices it
+    // (benchmarks compare the two).
+    void setEndAtOnce(bool on);
 
     // Something of the program that adds options to the player's command
     // line (the sound route, resuming): asked at every start, in the order
@@ -103,14 +110,20 @@ public slots:
     void sltTimer();
 
 private:
-    // A player of ours that was told to quit and has not been reaped yet.
+    // A player of ours that was told to quit, or whose process group still
+    // holds something it started, until nothing of either is left.
     struct Ending
     {
         pid_t pid;
-        qint64 termAt;   // when SIGTERM follows, ms on the monotonic clock
-        qint64 killAt;   // when SIGKILL follows
+        qint64 termAt;     // when SIGTERM follows, ms on the monotonic clock
+        qint64 killAt;     // when SIGKILL follows
+        bool reaped;       // the player itself has gone; its group remains
+        qint64 giveUpAt;   // a group member that SIGKILL cannot end
     };
 
+    // The player ended by itself: stop, then onQuit (not after a video the
+    // user ended).
+    void checkEnded();
     void parse(const QString &text);
     void handleLine(const QString &line);
     void runFullSoundFix();
@@ -120,6 +133,8 @@ private:
     void endChild(pid_t pid);
     void sltReap();
     void endAllNow();
+    bool endingDone(Ending &e);
+    static void signalEnding(const Ending &e, int sig);
     bool openChannels(engineproc::SocketPair &command, engineproc::SocketPair &output);
     void showVideo();
 
@@ -131,6 +146,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_watch = nullptr;
     QTimer *m_reaper = nullptr;
+    ExitWatch *m_exitWatch = nullptr;
+    bool m_endAtOnce = true;
     VideoPlayer *m_video = nullptr;
     bool m_running = false;
     bool m_videoMode = false;

@@ -23,11 +23,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/engineprocess.h"
 #include "engine/xmmsremote.h"
 #include "settings/config.h"
 #include "settings/keys.h"
@@ -86,73 +86,58 @@ std::vector<std::string> playerArguments(const char *path)
     return args;
 }
 
-// Starts the player in a session of its own, its output kept off ours (the
-// program reading us only wants "OK!"). It ends with us, however we end.
-// Returns its pid, or -1 when it could not be started.
+// Starts the player in a process group of its own, its output kept off
+// ours (the program reading us only wants "OK!"). It ends with us, however
+// we end. Returns its pid, or -1 (errno set) when it could not be started.
 pid_t startPlayer(const std::vector<std::string> &args)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
         return -1;
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return -1;
+    QList<QByteArray> argv;
+    for (const std::string &a : args)
+        argv << QByteArray::fromStdString(a);
+    const engineproc::Spawned child = engineproc::spawn(argv, null, null);
+    ::close(null);
+    if (child.pid < 0)
+        errno = child.error;
+    return child.pid;
+}
+
+// Waits up to ms for the player to end; its status, or -1 while it runs.
+int waitPlayer(pid_t pid, int ms)
+{
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        if (waited >= ms)
+            return -1;
+        ::usleep(10000);
     }
-    if (pid == 0) {
-        ::close(report[0]);
-        ::setsid();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(1);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (null > 2)
-                ::close(null);
-        }
-        ::signal(SIGPIPE, SIG_DFL);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        const int err = errno;
-        (void)!::write(report[1], &err, sizeof err);
-        ::_exit(127);
+}
+
+// What the player started in its group has no one left to end it once the
+// player has gone: SIGTERM, then SIGKILL, until nothing of it is left.
+void endGroup(pid_t pid)
+{
+    for (int i = 0; i < 200 && engineproc::groupAlive(pid); ++i) {
+        engineproc::signalGroup(pid, i < 50 ? SIGTERM : SIGKILL);
+        engineproc::signalGroup(pid, SIGCONT);
+        ::usleep(10000);
     }
-    ::close(report[1]);
-    int err = 0;
-    ssize_t n;
-    do {
-        n = ::read(report[0], &err, sizeof err);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (n > 0) {
-        ::waitpid(pid, nullptr, 0);
-        errno = err;
-        return -1;
-    }
-    return pid;
 }
 
 // Ends the player: SIGTERM, then SIGKILL when it has not gone within a second.
 int endPlayer(pid_t pid)
 {
-    ::kill(pid, SIGTERM);
-    ::kill(pid, SIGCONT);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        ::usleep(10000);
+    engineproc::signalChild(pid, SIGTERM);
+    engineproc::signalChild(pid, SIGCONT);
+    int status = waitPlayer(pid, 1000);
+    if (status == -1) {
+        engineproc::signalChild(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
     return status;
 }
 
@@ -227,6 +212,7 @@ int play(const char *path)
             line.clear();
         }
     }
+    endGroup(pid);
     xmmsplayer::removeRecord(me);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

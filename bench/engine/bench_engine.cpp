@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,9 +53,49 @@ void print(const char *what, const Stats &s, const char *unit)
     std::printf("%-44s median %8.3f  p90 %8.3f  max %8.3f %s\n", what, s.median, s.p90, s.max, unit);
 }
 
-QString comm(pid_t pid)
+// The limits: what the engine may add to a player's start and to its
+// start line, and what a long run may leave behind.
+constexpr double AddedExecLimitUs = 1000;
+constexpr double StartLineLimitUs = 1000;
+constexpr double StartupRatioLimit = 1.10;
+constexpr double RssGrowthLimitKb = 2048;
+
+bool missed = false;
+
+// A figure against its limit (a figure above it misses).
+void verdict(const char *what, double value, double limit, const char *unit)
 {
-    return QString::fromLatin1(testutil::readFile(QString("/proc/%1/comm").arg(pid))).trimmed();
+    const bool pass = value <= limit;
+    missed = missed || !pass;
+    std::printf("%-44s %10.3f %s   limit %.3f %s   %s\n", what, value, unit, limit, unit, pass ? "PASS" : "FAIL");
+}
+
+// The exec stamps the stand-in wrote, one line per player started.
+QList<qint64> execStamps(const QString &record)
+{
+    QList<qint64> stamps;
+    for (const QByteArray &line : testutil::readFile(record + ".exec").split('\n')) {
+        if (!line.isEmpty())
+            stamps << line.toLongLong();
+    }
+    return stamps;
+}
+
+// The exec stamp of the count-th player: the stand-in takes it as its first
+// act and writes it before anything else, so when this process sees it does
+// not matter.
+qint64 waitExecStamp(const QString &record, int count)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QList<qint64> stamps = execStamps(record);
+        if (stamps.size() >= count)
+            return stamps.at(count - 1);
+        if (t.elapsed() > 10000)
+            return -1;
+        QThread::usleep(200);
+    }
 }
 
 void waitReaped(Engine &engine)
@@ -183,29 +224,27 @@ int main(int argc, char **argv)
 
     // 1. play() to the player's exec, with the stand-in; side by side, the
     // same program started bare. Creating a process is slow on some virtual
-    // machines, so the difference is what the engine adds.
+    // machines, so the difference is what the engine adds. The exec is timed
+    // by the child itself.
     QFile::link(fake, app.file("mplayer"));
-    qputenv("FAKEPLAYER_RECORD", app.file("rec").toLocal8Bit());
+    const QString record = app.file("rec");
+    qputenv("FAKEPLAYER_RECORD", record.toLocal8Bit());
     {
         const QList<QByteArray> args{"./mplayer", "-slave", "-quiet", "-nortc", "-af", "channels=2",
                                      app.file("a.mp3").toUtf8()};
         QVector<double> viaEngine, inPlay, bare;
+        int players = 0;
         for (int i = 0; i < 100; ++i) {
             qint64 t0 = nowNs();
             engine->play(app.file("a.mp3"));
             inPlay << (nowNs() - t0) / 1e3;
-            pid_t pid = engine->childPid();
-            while (comm(pid) != QLatin1String("mplayer")) {
-            }
-            viaEngine << (nowNs() - t0) / 1e3;
+            viaEngine << (waitExecStamp(record, ++players) - t0) / 1e3;
             engine->stop();
             waitReaped(*engine);
 
             t0 = nowNs();
-            pid = bareSpawn(args);
-            while (comm(pid) != QLatin1String("mplayer")) {
-            }
-            bare << (nowNs() - t0) / 1e3;
+            const pid_t pid = bareSpawn(args);
+            bare << (waitExecStamp(record, ++players) - t0) / 1e3;
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
@@ -214,7 +253,7 @@ int main(int argc, char **argv)
         print("play() returning", stats(inPlay), "us");
         print("play() to exec of the player", e, "us");
         print("bare spawn to exec of the same program", b, "us");
-        std::printf("%-44s %.3f us\n", "added by the engine (difference of medians)", e.median - b.median);
+        verdict("added by the engine (difference of medians)", e.median - b.median, AddedExecLimitUs, "us");
     }
 
     // 2. The player's start line to ontimeout().
@@ -235,7 +274,9 @@ int main(int argc, char **argv)
             us << (signalled - stamp) / 1e3;
         }
         QObject::disconnect(stamped);
-        print("start line written to ontimeout()", stats(us), "us");
+        const Stats line = stats(us);
+        print("start line written to ontimeout()", line, "us");
+        verdict("start line to ontimeout() (median)", line.median, StartLineLimitUs, "us");
         engine->stop();
         waitReaped(*engine);
     }
@@ -263,7 +304,7 @@ int main(int argc, char **argv)
         const Stats b = stats(bare);
         print("start to start line, through the engine", e, "ms");
         print("start to start line, bare player", b, "ms");
-        std::printf("%-44s %.3f\n", "ratio engine / bare (medians)", e.median / b.median);
+        verdict("ratio engine / bare (medians)", e.median / b.median, StartupRatioLimit, "x");
     }
 
     // 4. Soak: many short items in a row. Most are replaced while playing,
@@ -294,8 +335,12 @@ int main(int argc, char **argv)
         const auto [left, zombies] = children();
         std::printf("soak: %d items in %.1f s, %d without start line or end\n", soakItems, t.elapsed() / 1000.0,
                     failures);
-        std::printf("soak: leaked descriptors %d, zombies %d, surviving players %d, RSS growth %ld KiB\n",
-                    countFds() - fdsBefore, zombies, left, rssKb() - rssBefore);
+        verdict("soak: items without start line or end", failures, 0, "");
+        verdict("soak: leaked descriptors", countFds() - fdsBefore, 0, "");
+        verdict("soak: zombies", zombies, 0, "");
+        verdict("soak: surviving players", left, 0, "");
+        verdict("soak: RSS growth", rssKb() - rssBefore, RssGrowthLimitKb, "KiB");
     }
-    return 0;
+    std::printf("bench_engine: %s\n", missed ? "FAIL" : "PASS");
+    return missed ? 1 : 0;
 }

@@ -13,9 +13,71 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <thread>
+
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+qint64 bootNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// When a process began, on the same clock: its start time in /proc (clock
+// ticks after boot), read while it runs.
+qint64 startedNs(pid_t pid)
+{
+    const QByteArray stat = testutil::readFile(QString("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields from the state on: the start time is field 22 of the line.
+    return fields.size() > 19 ? fields.at(19).toLongLong() * (1000000000LL / sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// When a process ends, on the same clock, seen by a thread of its own: the
+// window's event loop may start the next player before a notifier of the
+// test would run.
+class ExitClock
+{
+public:
+    explicit ExitClock(pid_t pid) : m_fd(int(::syscall(SYS_pidfd_open, pid, 0)))
+    {
+        if (m_fd < 0)
+            return;
+        m_thread = std::thread([this] {
+            pollfd p{m_fd, POLLIN, 0};
+            while (!m_stop) {
+                if (::poll(&p, 1, 50) > 0) {
+                    m_at = bootNs();
+                    return;
+                }
+            }
+        });
+    }
+    ~ExitClock()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // 0 while the process runs.
+    qint64 at() const { return m_at; }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_at{0};
+    std::thread m_thread;
+};
 
 const char *const mplayerPath = "/usr/bin/mplayer";
 const char *const mediaSeconds = "2";
@@ -154,11 +216,15 @@ void TestEndToEnd::folderPlaysThroughByItself()
     // the counter: the highest count seen for the row.
     QList<int> startedRows;
     QList<pid_t> players;
+    QList<qint64> startedAt;
+    std::vector<std::unique_ptr<ExitClock>> endedAt;
     QMap<int, int> counted;
     QObject scope;
     connect(w->engine, &Engine::ontimeout, &scope, [&] {
         startedRows << w->playingRow;
         players << w->engine->childPid();
+        startedAt << startedNs(players.last());
+        endedAt.push_back(std::make_unique<ExitClock>(players.last()));
     });
     connect(w->secondTimer, &QTimer::timeout, &scope, [&] {
         counted[w->playingRow] = qMax(counted.value(w->playingRow), w->elapsedSeconds);
@@ -187,6 +253,16 @@ void TestEndToEnd::folderPlaysThroughByItself()
     QVERIFY2(childrenOfOurs().contains(players.at(2)), qPrintable(describe(childrenOfOurs())));
     for (int i = 0; i < 2; ++i)
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(players.at(i))), 5000);
+    // Each song follows the end of the one before at once: from the
+    // player's exit to the next player's start there is no wait for the
+    // one-second watch (which alone gave 0.2 to 0.9 s). The start time has
+    // a resolution of one clock tick; the bound is loose for busy machines.
+    for (int i = 0; i < 2; ++i) {
+        const double gapMs = (startedAt.at(i + 1) - endedAt.at(size_t(i))->at()) / 1e6;
+        qInfo("song %d end to song %d start: %.1f ms", i + 1, i + 2, gapMs);
+        QVERIFY(endedAt.at(size_t(i))->at() > 0);
+        QVERIFY2(gapMs > -20 && gapMs < 400, qPrintable(QString("gap %1 ms").arg(gapMs)));
+    }
 
     w->sltStop();
     QVERIFY(!w->engine->isRunning());

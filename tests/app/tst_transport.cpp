@@ -41,6 +41,7 @@ private slots:
     void shortVideosAreNotFailures();
     void advancesAfterAnItemEnds();
     void xmmsStopWaitsOneAndAHalfSecondsInAll();
+    void xmmsItemsFollowAtOnce();
     void backLightStaysOnForNewLyrics();
     void earlierLyricsGoWithoutNewOnes();
 };
@@ -405,6 +406,30 @@ void TestTransport::xmmsStopWaitsOneAndAHalfSecondsInAll()
     // would hold the window still for 2.3 seconds or more.
     QVERIFY2(ms < 2150, qPrintable(QString::number(ms)));
     QCOMPARE(w->engine->livePlayers(), 0);
+}
+
+// Items that the audio player plays to their end follow each other without
+// the stop's wait: that player has gone already.
+void TestTransport::xmmsItemsFollowAtOnce()
+{
+    static const char shortXmms[] =
+        "#!/bin/sh\n"
+        "echo start >> starts.log\n"
+        "echo 'OK!'\n"
+        "sleep 0.3\n";
+    App app({{"PATH", "media"}, {"Enxmms", "1"}});
+    app.addMedia({"a.mp3", "b.mp3", "c.mp3"});
+    app.setProgram("bin/xmms", shortXmms);
+    MainWindow *w = app.open();
+    QElapsedTimer t;
+    t.start();
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(app.starts() >= 4, 20000);
+    // Four items of 0.3 s; with a wait of 1.5 s after each it takes 5.7 s.
+    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(w->playingRow, 0);
+    w->sltStop();
 }
 
 // A start with lyrics while the view of an earlier start is still up: the

@@ -6,9 +6,15 @@
 // Environment:
 //   FAKEPLAYER_RECORD   file prefix: <prefix>.args (one argument a line),
 //                       <prefix>.stdin (the commands received), <prefix>.pid,
-//                       <prefix>.fds (descriptors above 2 it was given)
+//                       <prefix>.fds (descriptors above 2 it was given),
+//                       <prefix>.exec and <prefix>.exit (one line per player:
+//                       CLOCK_MONOTONIC in ns when it began to run, taken
+//                       first and written before anything else, and when it
+//                       ended by itself or on "quit"), <prefix>.bgpid
 //   FAKEPLAYER_MODE     normal | exit | segv | ignorequit | stubborn | flood |
-//                       binary | closeout
+//                       binary | closeout | background (starts a child of
+//                       its own that keeps running, as long as 60 s, and
+//                       ends by itself as asked)
 //   FAKEPLAYER_SCRIPT   output printed at start instead of the start line;
 //                       "\n" is a line feed, "|" flushes and pauses 100 ms
 //   FAKEPLAYER_SECONDS  playing time before ending by itself (default 60)
@@ -23,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -95,11 +102,31 @@ void printScript(const std::string &script)
     writeAll(1, out);
 }
 
+int64_t stampNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+std::string record;
+
+// The end of this player, written last: nothing of it runs afterwards.
+int finish(int code)
+{
+    if (!record.empty())
+        appendFile(record + ".exit", std::to_string(stampNs()) + "\n");
+    ::_exit(code);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::string record = env("FAKEPLAYER_RECORD", "");
+    const int64_t began = stampNs();
+    record = env("FAKEPLAYER_RECORD", "");
+    if (!record.empty())
+        appendFile(record + ".exec", std::to_string(began) + "\n");
     const std::string mode = env("FAKEPLAYER_MODE", "normal");
     const double seconds = std::atof(env("FAKEPLAYER_SECONDS", "60").c_str());
     const std::string length = env("FAKEPLAYER_LENGTH", "215.35");
@@ -119,6 +146,15 @@ int main(int argc, char **argv)
     }
     if (mode == "exit")
         return 1;
+    if (mode == "background") {
+        const pid_t bg = ::fork();
+        if (bg == 0) {
+            for (int i = 0; i < 600; ++i)
+                sleepMs(100);
+            ::_exit(0);
+        }
+        appendFile(record.empty() ? "" : record + ".bgpid", std::to_string(bg) + "\n");
+    }
     if (mode == "stubborn")
         ::signal(SIGTERM, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
@@ -173,9 +209,7 @@ int main(int argc, char **argv)
             const std::string cmd = pending.substr(0, lf);
             pending.erase(0, lf + 1);
             if (cmd == "ping") {
-                timespec ts;
-                clock_gettime(CLOCK_MONOTONIC, &ts);
-                const std::string stamp = std::to_string(ts.tv_sec * 1000000000LL + ts.tv_nsec) + "\n";
+                const std::string stamp = std::to_string(stampNs()) + "\n";
                 const int fd = ::open((record + ".stamp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 writeAll(fd, stamp);
                 ::close(fd);
@@ -188,9 +222,9 @@ int main(int argc, char **argv)
                 writeAll(1, answer);
             }
             else if (cmd == "quit" && mode != "ignorequit" && mode != "stubborn")
-                return 0;
+                return finish(0);
         }
     }
     writeAll(1, "\nExiting... (End of file)\n");
-    return 0;
+    return finish(0);
 }

@@ -133,6 +133,8 @@ private slots:
     void playAfterUnseenVideoEnd();
     void phoneCallStops();
     void endOfItem();
+    void nextFollowsAtOnce_data();
+    void nextFollowsAtOnce();
     void missingPlayer();
     void hostilePlayers_data();
     void hostilePlayers();
@@ -141,6 +143,8 @@ private slots:
     void noDescriptorsLeak();
     void childDispositionsLeftAlone();
     void killPlayersEndsOurs();
+    void playersChildrenEnd_data();
+    void playersChildrenEnd();
 
 private:
     PlayerFolder &use(const QString &mode = "normal")
@@ -445,6 +449,40 @@ void TestEngine::endOfItem()
     QCOMPARE(engine->livePlayers(), 0);
 }
 
+void TestEngine::nextFollowsAtOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("player ends") << "normal";
+    // Its output stays open after it has gone: the exit itself is seen.
+    QTest::newRow("background child keeps the output") << "background";
+}
+
+void TestEngine::nextFollowsAtOnce()
+{
+    // Three items in a row, the next started from onQuit as the window
+    // does: each one follows its predecessor's exit without waiting for
+    // the one-second watch. The bound is loose; the watch alone would
+    // miss it on most items.
+    QFETCH(QString, mode);
+    PlayerFolder &f = use(mode);
+    qputenv("FAKEPLAYER_SECONDS", "0.3");
+    const QString item = f.media("a.mp3");
+    int quits = 0;
+    connect(engine, &Engine::onQuit, engine, [&] {
+        if (++quits < 3)
+            engine->play(item);
+    });
+    QVERIFY(engine->play(item));
+    QTRY_COMPARE_WITH_TIMEOUT(quits, 3, 15000);
+    const QList<QByteArray> execs = testutil::readFile(f.record + ".exec").split('\n');
+    const QList<QByteArray> exits = testutil::readFile(f.record + ".exit").split('\n');
+    QVERIFY(execs.size() >= 3 && exits.size() >= 2);
+    for (int i = 0; i < 2; ++i) {
+        const double gapMs = (execs[i + 1].toLongLong() - exits[i].toLongLong()) / 1e6;
+        QVERIFY2(gapMs >= 0 && gapMs < 400, qPrintable(QString("gap %1 ms").arg(gapMs)));
+    }
+}
+
 void TestEngine::missingPlayer()
 {
     // A player that cannot be started counts as one that ended at once: the
@@ -582,6 +620,40 @@ void TestEngine::killPlayersEndsOurs()
     QVERIFY(processGone(second));
     QCOMPARE(engine->livePlayers(), 0);
     QVERIFY(!engine->isRunning());
+}
+
+void TestEngine::playersChildrenEnd_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("stopped") << 0;
+    QTest::newRow("ended by itself") << 1;
+    QTest::newRow("all players ended") << 2;
+}
+
+void TestEngine::playersChildrenEnd()
+{
+    // The player started a background child that holds its output open:
+    // once the player is reaped the child is ended too.
+    QFETCH(int, how);
+    PlayerFolder &f = use("background");
+    if (how == 1)
+        qputenv("FAKEPLAYER_SECONDS", "0.5");
+    QSignalSpy quit(engine, &Engine::onQuit);
+    QVERIFY(engine->play(f.media("a.mp3")));
+    const pid_t player = engine->childPid();
+    QTRY_VERIFY(QFileInfo::exists(f.record + ".bgpid"));
+    const pid_t child = pid_t(testutil::readFile(f.record + ".bgpid").trimmed().toInt());
+    QVERIFY(child > 0 && !processGone(child));
+    if (how == 0)
+        engine->stop();
+    else if (how == 1)
+        QVERIFY(quit.wait(5000));
+    else
+        engine->killPlayers();
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(player), 5000);
+    // Not our child: the system reaps it, so a zombie counts as gone.
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child) || isZombie(child), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->livePlayers(), 0, 5000);
 }
 
 QTEST_MAIN(TestEngine)

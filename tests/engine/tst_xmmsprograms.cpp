@@ -124,6 +124,32 @@ private slots:
             QVERIFY(!QFile::exists(xmmsplayer::RecordFile));
     }
 
+    // A media player that left a background child: the child goes with it.
+    void playersChildEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("quit") << "quit";
+        QTest::newRow("remote stop") << "remote";
+        QTest::newRow("ends by itself") << "end";
+    }
+    void playersChildEnds()
+    {
+        QFETCH(QString, how);
+        QVERIFY(testutil::writeFile("mplayer", "#!/bin/sh\nsleep 30 &\necho $! > bg.pid\nexec sleep "
+                                                   + QByteArray(how == "end" ? "0.5" : "30") + "\n"));
+        QFile::setPermissions("mplayer", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(startPlaying("song.mp3"));
+        QTRY_VERIFY(!testutil::readFile("bg.pid").trimmed().isEmpty());
+        const pid_t child = pid_t(testutil::readFile("bg.pid").trimmed().toInt());
+        QVERIFY(alive(child));
+        if (how == "quit")
+            m_xmms->write("quit\n");
+        else if (how == "remote")
+            xmms_remote_stop(0);
+        QVERIFY(m_xmms->waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(child), 5000);
+    }
+
     void endsWithTheFile()
     {
         fakePlayer("0.2");
