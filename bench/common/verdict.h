@@ -32,8 +32,9 @@ private:
     bool report(const char *what, double figure, const char *relation, double limit,
                 const char *unit, bool met)
     {
-        std::printf("%s: %.*f %s (limit %s %g %s) %s\n", what, decimals(figure), figure, unit,
-                    relation, limit, unit, met ? "PASS" : "FAIL");
+        const char *space = *unit ? " " : "";
+        std::printf("%s: %.*f%s%s (limit %s %g%s%s) %s\n", what, decimals(figure), figure, space,
+                    unit, relation, limit, space, unit, met ? "PASS" : "FAIL");
         std::fflush(stdout);
         m_missed += !met;
         return met;
