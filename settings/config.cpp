@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,40 @@ int createNewFile(const QString &target, mode_t mode, QString *name)
             return fd;
     }
     return -1;
+}
+
+// A save cut short (the program killed between making its new file and the
+// rename) leaves that file behind. The first save of a file in each run
+// removes those whose writer no longer runs; another copy of the program
+// that is saving keeps its own.
+void removeAbandonedNewFiles(const QString &target)
+{
+    static QSet<QString> swept;
+    if (swept.contains(target))
+        return;
+    swept.insert(target);
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1String(".new-");
+    DIR *dir = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // NAME.new-PID-XXXXXXXX, as createNewFile names them.
+        const QStringView rest = QStringView(name).mid(prefix.size());
+        const qsizetype dash = rest.indexOf(u'-');
+        bool ok = false;
+        const int pid = dash > 0 ? rest.left(dash).toInt(&ok) : 0;
+        if (!ok || pid <= 0 || rest.size() - dash - 1 != 8)
+            continue;
+        // This program saves on one thread: none of its own is under way.
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM))
+            continue;
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // Writes the whole text to a new file beside `target`, flushes it to the
@@ -223,6 +260,7 @@ void ConfigStore<CacheT>::write(const QString &fileName)
     if (!fileName.isEmpty())
         m_filename = fileName;
     const QString target = saveTarget(m_filename);
+    removeAbandonedNewFiles(target);
     QString newName;
 
     switch (saveDurably(target, ConfigFormat::serialize(m_groups), &newName)) {

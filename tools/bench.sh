@@ -18,6 +18,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null || { echo "bench: the build faile
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
     for exe in "$build"/bench/bench_*; do
+        [ -f "$exe" ] && [ -x "$exe" ] || continue
         name=$(basename "$exe")
         # The bare two-timer program is bench_cpu's floor, not a benchmark.
         [ "$name" = bench_twotimers ] || names+=("$name")

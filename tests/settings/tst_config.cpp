@@ -89,6 +89,7 @@ private slots:
     void saveKeeps_data();
     void saveKeeps();
     void concurrentSaves();
+    void abandonedSaves();
 };
 
 // Each row: the file as it stands, what a save writes back after loading it,
@@ -626,6 +627,30 @@ void TestConfig::concurrentSaves()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 of %2 reads: %3").arg(faults.size()).arg(reads).arg(faults.value(0))));
     QCOMPARE(leftovers(app.path()), QStringList());
+}
+
+// New files of saves cut short: those of a writer that has ended go with
+// the next save, those of one still running stay.
+void TestConfig::abandonedSaves()
+{
+    testutil::TempAppDir app;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    QVERIFY(ended > 0);
+    QCOMPARE(waitpid(ended, nullptr, 0), ended);
+    const QString ofEnded = QString("tunedeck.conf.new-%1-0123abcd").arg(ended);
+    const QString ofRunning = "tunedeck.conf.new-1-0123abcd";   // pid 1 always runs
+    const QString other = "other.conf.new-" + QString::number(ended) + "-0123abcd";
+    for (const QString &name : {ofEnded, ofRunning, other})
+        QVERIFY(writeFile(app.file(name), "[OPTION]\nhalf"));
+    {
+        Config c(app.file("tunedeck.conf"), Config::FilePath);
+        c.setGroup("OPTION");
+        c.writeEntry("volume", 40);
+    }
+    QCOMPARE(leftovers(app.path()), (QStringList{other, ofRunning}));
+    QCOMPARE(readFile(app.file("tunedeck.conf")), QByteArray("[OPTION]\nvolume = 40\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)
