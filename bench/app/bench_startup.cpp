@@ -9,9 +9,12 @@
 // turns: "window" builds the main window in an application folder with the
 // default skin as the build paints it (the equalizer's pictures included),
 // "floor" the one-line window, "bare" an empty widget (for comparison
-// only). The child reports its figures on standard output and leaves.
+// only). The child reports its figures on standard output and leaves. The
+// ratio is taken run by run (each window against the floor started just
+// before it) and its median reported, so that a busy moment of the machine
+// weighs on both sides of a ratio rather than on one median.
 //
-//   bench_startup [runs]     (default 15)
+//   bench_startup [runs]     (default 21)
 
 #include "app/appfixture.h"
 #include "bench/common/verdict.h"
@@ -158,7 +161,7 @@ int main(int argc, char **argv)
 
     QCoreApplication core(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
     // An application folder with the default skin, a settings file and a
     // music folder.
     testutil::TempAppDir dir;
@@ -177,11 +180,15 @@ int main(int argc, char **argv)
         testutil::writeFile(dir.file(QString("media/song %1.mp3").arg(i, 3, 10, QChar('0'))), "x");
 
     std::vector<Figures> bare, floor, window;
+    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
         bare.push_back(runChild(self, "bare", dir.path()));
         floor.push_back(runChild(self, "floor", dir.path()));
         window.push_back(runChild(self, "window", dir.path()));
+        ratios.push_back(window.back().ms / floor.back().ms);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[ratios.size() / 2];
     auto median = [](std::vector<Figures> v, bool time) {
         std::sort(v.begin(), v.end(), [time](const Figures &a, const Figures &b) {
             return time ? a.ms < b.ms : a.rssKb < b.rssKb;
@@ -197,7 +204,9 @@ int main(int argc, char **argv)
     std::printf("%-30s %8.1f ms %9ld kB\n", "one line of text (the floor)", floorMs, floorKb);
     std::printf("%-30s %8.1f ms %9ld kB\n", "main window", windowMs, windowKb);
     bench::Verdict verdict;
-    verdict.atMost("start-up: main window / floor", windowMs / floorMs, 1.3, "x");
+    std::printf("window / floor run by run: lowest %.2f, median %.2f, highest %.2f\n", ratios.front(),
+                ratio, ratios.back());
+    verdict.atMost("start-up: main window / floor", ratio, 1.3, "x");
     verdict.atMost("start-up: memory above the floor", (windowKb - floorKb) / 1024.0, 15, "MB");
     return verdict.exitCode();
 }
