@@ -55,30 +55,21 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Nanoseconds per call of each function: the median over several rounds,
-// the functions taking turns so that both see the same machine.
+// Nanoseconds per call of each function: the median over several rounds
+// of `count` calls, the functions taking turns.
 std::vector<double> nsPerCall(int count, const std::vector<std::function<void()>> &calls)
 {
-    std::vector<std::vector<double>> rounds(calls.size());
-    for (int r = 0; r < Rounds; ++r) {
-        for (size_t c = 0; c < calls.size(); ++c) {
-            QElapsedTimer t;
-            t.start();
+    std::vector<std::function<void()>> batches;
+    for (const std::function<void()> &call : calls) {
+        batches.push_back([&call, count] {
             for (int i = 0; i < count; ++i)
-                calls[c]();
-            rounds[c].push_back(double(t.nsecsElapsed()) / count);
-        }
+                call();
+        });
     }
-    std::vector<double> result;
-    for (const auto &r : rounds)
-        result.push_back(median(r));
-    return result;
+    std::vector<double> ns = bench::medianMsTakingTurns(Rounds, batches);
+    for (double &v : ns)
+        v *= 1e6 / count;
+    return ns;
 }
 
 volatile int sink;
