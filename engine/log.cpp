@@ -21,7 +21,9 @@ QString &path()
 // "/tmp" is writable by everyone: whatever someone else planted at the path
 // must not receive our lines. A symbolic link is refused by the open itself;
 // a FIFO would block the program (hence O_NONBLOCK) and anything else that
-// is not a regular file is left alone.
+// is not a regular file is left alone. So is a hard link (a second name
+// for someone's file, which the open cannot tell from the log) and a file
+// that another user made there.
 void appendLine(const QByteArray &line)
 {
     const int fd = ::open(QFile::encodeName(path()).constData(),
@@ -29,7 +31,8 @@ void appendLine(const QByteArray &line)
     if (fd < 0)
         return;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1
+        && st.st_uid == ::geteuid()) {
         ssize_t n;
         do {
             n = ::write(fd, line.constData(), size_t(line.size()));

@@ -11,7 +11,8 @@ void setLogPath(const QString &path);
 QString logPath();
 
 // Appends the message and a line feed to the log file (never through a
-// symbolic link; created with mode 0600) and prints it on standard output.
+// symbolic link, a hard link or another user's file; created with mode
+// 0600) and prints it on standard output.
 void write(const QString &message);
 
 } // namespace tdlog

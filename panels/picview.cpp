@@ -1,10 +1,12 @@
 #include "panels/picview.h"
 
+#include "platform/imagefile.h"
 #include "settings/keys.h"
 
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 // Panel x positions: the preamp at the left edge, the bands every 18 pixels
 // from 61. A column catches the pointer from one pixel left of its knob to
@@ -28,10 +30,25 @@ picWidget::picWidget(QWidget *parent)
       skinDir(QString::fromLatin1(Keys::DefaultSkin)),
       appDir(QDir::currentPath())
 {
-    const QString images = appDir + "/" + skinDir;
-    m_background.load(images + "/EQ.png");
-    m_knob.load(images + "/EQpos.png");
-    m_strip.load(images + "/eqcontr.png");
+    // The panel is up at the window's first paint: its two pictures are read
+    // now, by the PNG reader alone (detecting the format would load every
+    // image plugin first). The strip is drawn only by a drag step, so it is
+    // read once the first paint is done.
+    m_background = imagefile::readPixmap(imagePath("EQ.png"));
+    m_knob = imagefile::readPixmap(imagePath("EQpos.png"));
+}
+
+QString picWidget::imagePath(const char *name) const
+{
+    return appDir + "/" + skinDir + "/" + QLatin1String(name);
+}
+
+void picWidget::readStrip()
+{
+    if (m_stripRead)
+        return;
+    m_stripRead = true;
+    m_strip = imagefile::readPixmap(imagePath("eqcontr.png"));
 }
 
 int picWidget::sliderAt(int x, int y)
@@ -65,6 +82,8 @@ void picWidget::paintEvent(QPaintEvent *)
     const bool stored = xmms.hasGroup(Keys::XmmsGroup);
     if (stored)
         xmms.setGroup(Keys::XmmsGroup);
+    if (!m_stripRead)
+        QTimer::singleShot(0, this, &picWidget::readStrip);
     QPainter p(this);
     p.drawPixmap(0, 0, m_background);
     for (int i = 0; i < int(std::size(sliders)); ++i) {
@@ -94,6 +113,7 @@ void picWidget::mouseMoveEvent(QMouseEvent *event)
     if (slider < 0)
         return;
     const Slider &s = sliders[slider];
+    readStrip();
     {
         Configfile xmms(xmmsConfigPath(), Configfile::FilePath);
         xmms.setGroup(Keys::XmmsGroup);

@@ -53,10 +53,13 @@ protected:
 
 private:
     QString xmmsConfigPath() const;
+    QString imagePath(const char *name) const;
+    void readStrip();
 
     QPixmap m_background;
     QPixmap m_knob;
-    QPixmap m_strip;
+    QPixmap m_strip;   // read after the first paint, or by the first drag step
+    bool m_stripRead = false;
     // The slider being redrawn by a drag step, and the pointer height.
     int m_dragSlider = -1;
     int m_dragY = 0;

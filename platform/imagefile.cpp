@@ -1,5 +1,6 @@
 #include "platform/imagefile.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace imagefile {
@@ -7,7 +8,12 @@ namespace imagefile {
 QImage readImage(const QString &path)
 {
     if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-        QImageReader reader(path, "png");
+        // A missing picture is no picture, silently (the reader would
+        // complain about a file it cannot open).
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QImage();
+        QImageReader reader(&file, "png");
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (!image.isNull())

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,17 +33,98 @@ QString defaultsFor(const QString &fileName)
     return QFileInfo::exists(candidate) ? candidate : QString();
 }
 
-// Writes the whole text to `path` and flushes it to the disk; on any
-// failure the half-written file is removed. Errors other than the open
-// failure are silent: the caller keeps its changes and tries again later.
-enum class SaveStep { Saved, OpenFailed, WriteFailed };
-
-SaveStep writeDurably(const QString &path, const QByteArray &text)
+// The file a save replaces: a settings file that is a symbolic link (users
+// keep their settings in another folder) is saved where the link leads,
+// and the link stays.
+QString saveTarget(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    QString target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(target).constData(), buf, sizeof buf);
+        if (n < 0 || n == ssize_t(sizeof buf))
+            break;   // not a link (or missing): this is the file
+        const QString link = QFile::decodeName(QByteArray(buf, n));
+        target = QDir::isAbsolutePath(link) ? link : QFileInfo(target).path() + u'/' + link;
+    }
+    return target;
+}
+
+// A save's own new file beside the target. A fixed name would let two
+// saves at once (two copies of the program, or two stores) truncate each
+// other's file before its rename, and a link planted under that name would
+// be written through; a fresh name created exclusively rules out both.
+int createNewFile(const QString &target, mode_t mode, QString *name)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        *name = target + QString::asprintf(".new-%d-%08x", int(::getpid()),
+                                           QRandomGenerator::global()->generate());
+        const int fd = ::open(QFile::encodeName(*name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// A save cut short (the program killed between making its new file and the
+// rename) leaves that file behind. The first save of a file in each run
+// removes those whose writer no longer runs; another copy of the program
+// that is saving keeps its own.
+void removeAbandonedNewFiles(const QString &target)
+{
+    static QSet<QString> swept;
+    if (swept.contains(target))
+        return;
+    swept.insert(target);
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1String(".new-");
+    DIR *dir = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // NAME.new-PID-XXXXXXXX, as createNewFile names them.
+        const QStringView rest = QStringView(name).mid(prefix.size());
+        const qsizetype dash = rest.indexOf(u'-');
+        bool ok = false;
+        const int pid = dash > 0 ? rest.left(dash).toInt(&ok) : 0;
+        if (!ok || pid <= 0 || rest.size() - dash - 1 != 8)
+            continue;
+        // This program saves on one thread: none of its own is under way.
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM))
+            continue;
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Writes the whole text to a new file beside `target`, flushes it to the
+// disk and renames it over the target, then flushes the folder so that the
+// rename survives a power cut too. The file keeps the target's mode (a
+// new one gets 0666 less the umask). On any failure the new file is
+// removed and the target left as it was; the caller keeps its changes and
+// tries again later.
+enum class SaveStep { Saved, OpenFailed, WriteFailed, RenameFailed };
+
+SaveStep saveDurably(const QString &target, const QByteArray &text, QString *newName)
+{
+    struct stat old;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    // Never more open than the old file while it is written.
+    const int fd = createNewFile(target, exists ? old.st_mode & 0777 : 0666, newName);
     if (fd < 0)
         return SaveStep::OpenFailed;
+    const QByteArray native = QFile::encodeName(*newName);
+    if (exists) {
+        // The umask may have taken bits the user gave the file; a save by
+        // root keeps the user's file the user's.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 0777);
+    }
     ssize_t written;
     do {
         written = ::write(fd, text.constData(), size_t(text.size()));
@@ -51,6 +136,16 @@ SaveStep writeDurably(const QString &path, const QByteArray &text)
     if (!ok) {
         ::unlink(native.constData());
         return SaveStep::WriteFailed;
+    }
+    if (::rename(native.constData(), QFile::encodeName(target).constData()) < 0) {
+        ::unlink(native.constData());
+        return SaveStep::RenameFailed;
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).path()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);   // some file systems cannot; the file is in place all the same
+        ::close(dir);
     }
     return SaveStep::Saved;
 }
@@ -164,22 +259,22 @@ void ConfigStore<CacheT>::write(const QString &fileName)
     const QString oldGroup = m_group;
     if (!fileName.isEmpty())
         m_filename = fileName;
-    const QString newName = m_filename + QLatin1String(".new");
+    const QString target = saveTarget(m_filename);
+    removeAbandonedNewFiles(target);
+    QString newName;
 
-    switch (writeDurably(newName, ConfigFormat::serialize(m_groups))) {
+    switch (saveDurably(target, ConfigFormat::serialize(m_groups), &newName)) {
     case SaveStep::OpenFailed:
         qWarning("could not open for writing `%s'", qPrintable(newName));
         m_hasGroup = false;
         return;
     case SaveStep::WriteFailed:
         return;
+    case SaveStep::RenameFailed:
+        qWarning("problem renaming the file %s to %s", qPrintable(newName), qPrintable(target));
+        return;
     case SaveStep::Saved:
         break;
-    }
-    if (::rename(QFile::encodeName(newName).constData(), QFile::encodeName(m_filename).constData()) < 0) {
-        qWarning("problem renaming the file %s to %s", qPrintable(newName), qPrintable(m_filename));
-        QFile::remove(newName);
-        return;
     }
     CacheT::instance()->insert(m_filename, m_groups, m_priv);
     if (hadGroup)

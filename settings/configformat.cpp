@@ -86,17 +86,27 @@ QString oneLine(const QString &text)
     return copy;
 }
 
-} // namespace
-
-qsizetype bodyStart(const QByteArray &bytes)
+// A line before the first header: byte-order marks in front of a header
+// are dropped (and the line recorded), so that the header is read; any
+// other line is recorded and skipped. True when the line is a header.
+bool leadInHeader(QStringView &line, int number, Parsed &out)
 {
-    qsizetype start = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        start = 3;
-    if (start >= bytes.size() || bytes.at(start) != '[')
-        return -1;
-    return start;
+    QStringView rest = line;
+    while (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.mid(1).trimmed();
+    if (rest.startsWith(u'[')) {
+        if (rest.size() != line.size())
+            out.badLines.append({number, line.toString()});
+        line = rest;
+        return true;
+    }
+    if (!rest.isEmpty() && !rest.startsWith(u'#') && !rest.startsWith(u';'))
+        out.leadInSkippable = false;
+    out.badLines.append({number, line.toString()});
+    return false;
 }
+
+} // namespace
 
 Parsed parse(const QByteArray &utf8)
 {
@@ -111,8 +121,13 @@ Parsed parse(const QByteArray &utf8)
         if (end < 0)
             end = all.size();
         ++number;
-        const QStringView line = all.mid(pos, end - pos).trimmed();
+        QStringView line = all.mid(pos, end - pos).trimmed();
         pos = end + 1;
+        if (!out.hasCurrentGroup && !leadInHeader(line, number, out)) {
+            if (!out.leadInSkippable)
+                break;   // not a settings file: the rest does not matter
+            continue;
+        }
         if (line.isEmpty())
             continue;
         if (!parseLine(line, out, current))
@@ -123,12 +138,13 @@ Parsed parse(const QByteArray &utf8)
 
 bool parseFile(const QByteArray &bytes, Parsed &out)
 {
-    const qsizetype start = bodyStart(bytes);
-    if (start < 0) {
+    // The decoding drops one byte-order mark at the start; a second one
+    // is a line of its own to skip.
+    out = parse(bytes);
+    if (!out.hasCurrentGroup || !out.leadInSkippable) {
         out = Parsed();
         return false;
     }
-    out = parse(start ? bytes.mid(start) : bytes);
     return true;
 }
 

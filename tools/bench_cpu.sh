@@ -200,4 +200,17 @@ printf '%-40s %8s  %8s\n' "" "CPU" "of one core"
 report "tunedeck, a song playing" "$song_pid"
 report "tunedeck, a song with its lyric view" "$lyrics_pid"
 report "bare Qt program, two one-second timers" "$floor_pid"
-echo "(over $seconds s, $hz clock ticks a second; target: under 1 % of one core)"
+echo "(over $seconds s, $hz clock ticks a second)"
+
+# The verdict, from the finer figure: under 1 % of one core each.
+missed=0
+verdict() { # label pid
+    local ns=$(($(nanos "$2") - before_ns[$2]))
+    awk -v ns="$ns" -v s="$seconds" -v l="$1" 'BEGIN {
+        p = 100 * ns / 1e9 / s
+        printf "%s: %.3f %% of one core (limit <= 1 %%) %s\n", l, p, p <= 1 ? "PASS" : "FAIL"
+        exit p <= 1 ? 0 : 1 }' || missed=1
+}
+verdict "CPU, a song playing" "$song_pid"
+verdict "CPU, a song with its lyric view" "$lyrics_pid"
+exit "$missed"

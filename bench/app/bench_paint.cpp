@@ -1,7 +1,11 @@
 // A full paint of the main window in each presentation mode, with the skin
 // images held in memory beside the same paint reading every image from disk.
+// Fails when a whole-window paint with the images held takes more than 1 ms
+// (a sixteenth of a frame here, room for a phone's slower processor), or
+// when holding the images saves less than half of the paint.
 
 #include "app/appfixture.h"
+#include "bench/common/verdict.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +51,9 @@ int main(int argc, char **argv)
         {"mini", [](MainWindow *m) { m->showfullscreen(); m->enterMiniMode(); }},
     };
     const int runs = 2000;
+    bench::Verdict verdict;
+    struct Figures { const char *mode; double held, fromDisk; };
+    std::vector<Figures> verdicts;
     std::printf("%-12s %14s %14s %16s %16s\n", "mode", "skin held", "skin from disk",
                 "window held", "window from disk");
     for (const ModeRun &m : modes) {
@@ -70,7 +77,13 @@ int main(int argc, char **argv)
         }
         std::printf("%-12s %11.1f us %11.1f us %13.1f us %13.1f us\n", m.name, skinTimes[0],
                     skinTimes[1], windowTimes[0], windowTimes[1]);
+        verdicts.push_back({m.name, windowTimes[0], windowTimes[1]});
     }
     skin::Images::setHolding(true);
-    return 0;
+    for (const Figures &f : verdicts) {
+        verdict.atMost(qPrintable(QString("paint, %1, images held").arg(f.mode)), f.held, 1000, "us");
+        verdict.atMost(qPrintable(QString("paint, %1, held / from disk").arg(f.mode)), f.held / f.fromDisk,
+                       0.5, "x");
+    }
+    return verdict.exitCode();
 }

@@ -2,11 +2,15 @@
 // time text, the position knob and the lyric view moved to the new second.
 // The window is built in a prepared application folder and the stand-in
 // player answers the length; the tick is called directly, once on its own
-// and once with the repaint that it asks for.
+// and once with the repaint that it asks for. A tick comes once a second
+// and the whole program may use 1 % of a core (10 ms a second): fails when
+// the median tick takes more than 0.5 ms, or 2 ms with its repaint.
 //
-//   bench_progress [QtTest options, e.g. -iterations 2000]
+//   bench_progress [QtTest options]
 
 #include "app/appfixture.h"
+#include "bench/common/turns.h"
+#include "bench/common/verdict.h"
 
 #include "engine/engine.h"
 #include "files/myplaylist.h"
@@ -25,6 +29,9 @@ private slots:
     void cleanupTestCase();
     void tick();
     void tickAndRepaint();
+
+public:
+    bench::Verdict verdict;
 
 private:
     int nextSecond() { return m_second = (m_second + 1) % 215; }
@@ -75,20 +82,28 @@ void BenchProgress::cleanupTestCase()
 
 void BenchProgress::tick()
 {
-    QBENCHMARK {
-        m_window->sltProgress(nextSecond());
-    }
+    const double ms = bench::medianMsTakingTurns(2001, {[this] { m_window->sltProgress(nextSecond()); }})[0];
     QVERIFY(m_window->lyricShown);
     QCOMPARE(m_window->trackLength, 215);
+    verdict.atMost("progress tick", ms, 0.5, "ms");
 }
 
 void BenchProgress::tickAndRepaint()
 {
-    QBENCHMARK {
+    const double ms = bench::medianMsTakingTurns(501, {[this] {
         m_window->sltProgress(nextSecond());
         QCoreApplication::processEvents();
-    }
+    }})[0];
+    verdict.atMost("progress tick with its repaint", ms, 2, "ms");
 }
 
-QTEST_MAIN(BenchProgress)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchProgress bench;
+    const int failed = QTest::qExec(&bench, argc, argv);
+    return failed ? failed : bench.verdict.exitCode();
+}
 #include "bench_progress.moc"

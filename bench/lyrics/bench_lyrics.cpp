@@ -2,6 +2,7 @@
 // line-by-line insertion for comparison), one seek on 10,000 entries, one
 // paint of the upper panel's 234 x 120 widget.
 
+#include "bench/common/verdict.h"
 #include "lyrics/ezxlyric.h"
 #include "lyrics/lyricreference.h"
 
@@ -91,10 +92,11 @@ Timing referenceUs(const QByteArray &bytes, int runs)
     });
 }
 
+bench::Verdict verdict;
+
 void report(const char *what, double value, const char *unit, double limit)
 {
-    std::printf("%-44s %10.2f %-3s (limit %g) %s\n", what, value, unit, limit,
-                value <= limit ? "ok" : "OVER");
+    verdict.atMost(what, value, limit, unit);
 }
 
 } // namespace
@@ -149,5 +151,5 @@ int main(int argc, char **argv)
     w.seekTo(int(last / 2) / 60, int(last / 2) % 60);
     const Timing paint = timeUs(2001, [&w, &image] { w.render(&image); });
     report("paint, 234 x 120 (median)", paint.median / 1000.0, "ms", 0.5);
-    return 0;
+    return verdict.exitCode();
 }

@@ -2,6 +2,7 @@
 // ".xmms/config", redraw the column) and a full paint (read the file, draw
 // eleven knobs), with the default skin's image sizes.
 
+#include "bench/common/verdict.h"
 #include "panels/picview.h"
 #include "settings/keys.h"
 
@@ -60,5 +61,10 @@ int main(int argc, char **argv)
 
     std::printf("drag step (file rewritten, column redrawn): %.1f us\n", stepUs);
     std::printf("full paint (file read, 11 knobs): %.1f us\n", paintUs);
-    return 0;
+    // A drag step must keep up with the stylus (a move event every frame or
+    // so); a paint is far cheaper, as it only reads.
+    bench::Verdict verdict;
+    verdict.atMost("equalizer drag step", stepUs / 1000, 5, "ms");
+    verdict.atMost("equalizer full paint", paintUs / 1000, 0.5, "ms");
+    return verdict.exitCode();
 }

@@ -1,15 +1,28 @@
 // Opening the main settings file and reading three keys, the way every
 // paint and mouse handler does, against QSettings doing the same on an
-// equivalent INI file; and the cost of one save.
+// equivalent INI file (fails below 5 times faster); and one save, taking
+// turns with the save as it was made before (one fixed ".new" name, no
+// flush of the folder), in time and in system calls. The flush of the
+// folder is the one cost a save adds: fails when a save takes longer than
+// the earlier save followed by that flush, with 20 % to spare.
+//
+//   bench_settings            the figures
+//   bench_settings calls      one save of each kind between two markers
+//                             (run under strace by the figures)
 
+#include "bench/common/turns.h"
+#include "bench/common/verdict.h"
 #include "settings/config.h"
 #include "settings/configcache.h"
+#include "settings/configformat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -17,7 +30,10 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,33 +55,99 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Nanoseconds per call of each function: the median over several rounds,
-// the functions taking turns so that both see the same machine.
+// Nanoseconds per call of each function: the median over several rounds
+// of `count` calls, the functions taking turns.
 std::vector<double> nsPerCall(int count, const std::vector<std::function<void()>> &calls)
 {
-    std::vector<std::vector<double>> rounds(calls.size());
-    for (int r = 0; r < Rounds; ++r) {
-        for (size_t c = 0; c < calls.size(); ++c) {
-            QElapsedTimer t;
-            t.start();
+    std::vector<std::function<void()>> batches;
+    for (const std::function<void()> &call : calls) {
+        batches.push_back([&call, count] {
             for (int i = 0; i < count; ++i)
-                calls[c]();
-            rounds[c].push_back(double(t.nsecsElapsed()) / count);
-        }
+                call();
+        });
     }
-    std::vector<double> result;
-    for (const auto &r : rounds)
-        result.push_back(median(r));
-    return result;
+    std::vector<double> ns = bench::medianMsTakingTurns(Rounds, batches);
+    for (double &v : ns)
+        v *= 1e6 / count;
+    return ns;
 }
 
 volatile int sink;
+
+// A save as the store made it before: the text to the fixed name ".new",
+// truncated on open, flushed, renamed over the file; the folder not flushed.
+void previousSave(const QString &path, const ConfigGroups &groups)
+{
+    const QByteArray text = ConfigFormat::serialize(groups);
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".new";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        qFatal("cannot open %s", temp.constData());
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0)
+        qFatal("cannot save %s", target.constData());
+    ConfigCache::instance()->insert(path, groups, nullptr);
+}
+
+// The two saves of one changed value: through the store as it is now, and
+// as it was.
+struct Saves
+{
+    QString path;
+    int n = 0;
+    void current()
+    {
+        Config c(path, Config::FilePath);
+        c.setGroup("OPTION");
+        c.writeEntry("key5", ++n);
+        c.write();
+    }
+    void previous()
+    {
+        // What the store holds after the change: opened as a handler opens
+        // it, read, and the value changed in the copy.
+        ConfigGroups groups;
+        {
+            const Config c(path, Config::FilePath);
+            for (int i = 0; i < Keys; ++i) {
+                const QString key = "key" + QString::number(i);
+                groups[QStringLiteral("OPTION")][key] = c.readEntry(key);
+            }
+        }
+        groups[QStringLiteral("OPTION")][QStringLiteral("key5")] = QString::number(++n);
+        previousSave(path, groups);
+    }
+};
+
+// The system calls between the two markers of a "calls" run, by name.
+QStringList callsBetweenMarkers(const QByteArray &trace, int which)
+{
+    QStringList calls;
+    int marker = 0;
+    for (const QByteArray &line : trace.split('\n')) {
+        if (line.startsWith("getppid(")) {
+            ++marker;
+            continue;
+        }
+        if (marker == 2 * which + 1 && !line.isEmpty())
+            calls << QString::fromLatin1(line.left(line.indexOf('(')));
+    }
+    return calls;
+}
+
+int callsChild(const QString &path)
+{
+    Saves saves{path};
+    saves.current();   // the file and the cache as a handler finds them
+    ::syscall(SYS_getppid);
+    saves.current();
+    ::syscall(SYS_getppid);
+    ::syscall(SYS_getppid);
+    saves.previous();
+    ::syscall(SYS_getppid);
+    return 0;
+}
 
 } // namespace
 
@@ -73,6 +155,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    if (argc > 2 && qstrcmp(argv[1], "calls") == 0)
+        return callsChild(QString::fromLocal8Bit(argv[2]));
     const QString ours = dir.filePath("tunedeck.conf");
     const QString ini = dir.filePath("tunedeck.ini");
     writeBytes(ours, settingsText(" = "));
@@ -117,16 +201,45 @@ int main(int argc, char **argv)
     std::printf("  one stat() of the file   %9.0f ns; beyond it: Config %.0f ns, QSettings %.0f ns (%.1f x)\n",
                 status, cached - status, qsettings - status, (qsettings - status) / (cached - status));
 
-    // One save: build the text, write it, flush it to the disk, rename it.
-    int n = 0;
-    const auto save = [&] {
-        Config c(ours, Config::FilePath);
-        c.setGroup("OPTION");
-        c.writeEntry("key5", ++n);
-        c.write();
+    // One save, the two kinds taking turns, beside a bare flush of the folder.
+    Saves saves{ours};
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const auto flushFolder = [&folder] {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        sink = ::fsync(fd);
+        ::close(fd);
     };
-    const double saveNs = nsPerCall(50, {save})[0];
-    std::printf("save of a %d-key file (write, fsync, rename): %.0f us, %lld bytes written\n", Keys,
-                saveNs / 1000.0, qint64(QFileInfo(ours).size()));
-    return qsettings / cached >= 5.0 ? 0 : 1;
+    const std::vector<double> ms = bench::medianMsTakingTurns(
+            61, {[&] { saves.current(); }, [&] { saves.previous(); }, flushFolder, [&] {
+                     saves.previous();
+                     flushFolder();
+                 }});
+    const double current = ms[0], previous = ms[1], flush = ms[2], previousFlushed = ms[3];
+    std::printf("save of a %d-key file (%lld bytes), medians of 61 turns:\n", Keys,
+                qint64(QFileInfo(ours).size()));
+    std::printf("  now (own new file, folder flushed) %8.3f ms\n", current);
+    std::printf("  before (fixed .new name)           %8.3f ms\n", previous);
+    std::printf("  a flush of the folder alone        %8.3f ms\n", flush);
+    std::printf("  before, then a flush of the folder %8.3f ms\n", previousFlushed);
+
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (!strace.isEmpty()) {
+        const QString traceFile = dir.filePath("trace");
+        QProcess::execute(strace, {"-o", traceFile, QCoreApplication::applicationFilePath(), "calls",
+                                   dir.filePath("traced.conf")});
+        QFile f(traceFile);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray trace = f.readAll();
+        const QStringList now = callsBetweenMarkers(trace, 0), before = callsBetweenMarkers(trace, 1);
+        std::printf("  system calls now    (%lld): %s\n", qlonglong(now.size()), qPrintable(now.join(' ')));
+        std::printf("  system calls before (%lld): %s\n", qlonglong(before.size()),
+                    qPrintable(before.join(' ')));
+    } else {
+        std::printf("  (no strace: system calls not counted)\n");
+    }
+
+    bench::Verdict verdict;
+    verdict.atLeast("open and read: QSettings / Config", qsettings / cached, 5, "x");
+    verdict.atMost("save: now / (before, then a flush of the folder)", current / previousFlushed, 1.2, "x");
+    return verdict.exitCode();
 }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QTest>
 
 using testutil::TempAppDir;
@@ -51,6 +52,8 @@ void TestImageFile::readsAsTheGeneralPath()
 
 void TestImageFile::missingOrBrokenIsNull()
 {
+    // A skin may lack pictures: nothing is drawn for them, without a word.
+    QTest::failOnWarning(QRegularExpression("."));
     TempAppDir app;
     QVERIFY(testutil::writeFile(app.file("broken.png"), "not a picture"));
     QVERIFY(imagefile::readImage(app.file("broken.png")).isNull());

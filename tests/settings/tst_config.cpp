@@ -12,6 +12,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testutil::readFile;
 using testutil::writeFile;
@@ -43,6 +46,21 @@ void expectBadLines(int count)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString(": skipping %1 more malformed lines$").arg(count - 5)));
 }
 
+// The new files that saves left beside their targets in `folder`.
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({"*.new*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// A save's message naming its own new file beside `target`.
+QRegularExpression savePattern(const QString &message, const QString &target)
+{
+    const QString newFile = QRegularExpression::escape(target) + "\\.new-\\d+-[0-9a-f]{8}";
+    const QString text = message.contains("%2") ? message.arg(newFile, QRegularExpression::escape(target))
+                                                : message.arg(newFile);
+    return QRegularExpression("^" + text + "$");
+}
+
 } // namespace
 
 class TestConfig : public QObject
@@ -67,6 +85,11 @@ private slots:
     void saveSucceeds();
     void saveFails_data();
     void saveFails();
+    void leadingLinesNamed();
+    void saveKeeps_data();
+    void saveKeeps();
+    void concurrentSaves();
+    void abandonedSaves();
 };
 
 // Each row: the file as it stands, what a save writes back after loading it,
@@ -92,8 +115,21 @@ void TestConfig::loadAndSave_data()
                                                << "G" << 0;
     QTest::newRow("entry first: not a settings file") << QByteArray("k=v\n[G]\na=1\n") << QByteArray()
                                                        << QString() << 0;
-    QTest::newRow("blank line first: not a settings file")
-        << QByteArray("\n[G]\na=1\n") << QByteArray() << QString() << 0;
+    QTest::newRow("blank line first: skipped")
+        << QByteArray("\n[G]\na=1\n") << QByteArray("[G]\na = 1\n") << "G" << 1;
+    QTest::newRow("white space and comments before the first group")
+        << QByteArray("  \t\n# my settings\n; written by hand\n\n  [G]\na=1\n")
+        << QByteArray("[G]\na = 1\n") << "G" << 4;
+    QTest::newRow("second byte-order mark on its own line")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\n[G]\na=1\n") << QByteArray("[G]\na = 1\n") << "G" << 1;
+    QTest::newRow("second byte-order mark before the header")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[G]\na=1\n") << QByteArray("[G]\na = 1\n") << "G" << 1;
+    QTest::newRow("byte-order mark after a comment")
+        << QByteArray("#x\n\xEF\xBB\xBF[G]\na=1\n") << QByteArray("[G]\na = 1\n") << "G" << 2;
+    QTest::newRow("comments but no group: not a settings file")
+        << QByteArray("# nothing\n\n;here\n") << QByteArray() << QString() << 0;
+    QTest::newRow("comment then an entry first: not a settings file")
+        << QByteArray("# x\nk=v\n[G]\na=1\n") << QByteArray() << QString() << 0;
     QTest::newRow("byte-order mark accepted")
         << QByteArray("\xEF\xBB\xBF[G]\na=1\n") << QByteArray("[G]\na = 1\n") << "G" << 0;
     QTest::newRow("byte-order mark before an entry")
@@ -309,7 +345,7 @@ void TestConfig::changedFlag()
     // An unchanged store leaves the file alone.
     if (!changed)
         QCOMPARE(readFile(app.file("c.conf")), before);
-    QVERIFY(!QFile::exists(app.file("c.conf.new")));
+    QCOMPARE(leftovers(app.path()), QStringList());
 }
 
 void TestConfig::translation()
@@ -378,7 +414,7 @@ void TestConfig::saveSucceeds()
         QCOMPARE(c.group(), QString("A"));
     }
     QCOMPARE(readFile(app.file("tunedeck.conf")), QByteArray("[A]\n[OPTION]\nvolume = 40\n"));
-    QVERIFY(!QFile::exists(app.file("tunedeck.conf.new")));
+    QCOMPARE(leftovers(app.path()), QStringList());
 
     // The saved copy went into the cache: the next store reads no disk.
     const int reads = Config::diskReads();
@@ -393,10 +429,9 @@ void TestConfig::saveFails_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
-    QTest::newRow("new file cannot be opened") << "newIsDirectory" << "could not open for writing `%1.new'";
-    QTest::newRow("read-only folder") << "readOnlyFolder" << "could not open for writing `%1.new'";
+    QTest::newRow("read-only folder") << "readOnlyFolder" << "could not open for writing `%1'";
     QTest::newRow("short write") << "fileSizeLimit" << QString();
-    QTest::newRow("rename fails") << "targetIsDirectory" << "problem renaming the file %1.new to %1";
+    QTest::newRow("rename fails") << "targetIsDirectory" << "problem renaming the file %1 to %2";
 }
 
 void TestConfig::saveFails()
@@ -416,8 +451,6 @@ void TestConfig::saveFails()
     }
     if (how != "readOnlyFolder")
         QVERIFY(writeFile(keep, old));
-    if (how == "newIsDirectory")
-        QVERIFY(QDir().mkpath(target + ".new/x"));
 
     auto *c = new Config(target, Config::FilePath);
     c->setGroup("OPTION");
@@ -426,7 +459,7 @@ void TestConfig::saveFails()
     QVERIFY(c->isChanged());
 
     if (!message.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(message.arg(target)));
+        QTest::ignoreMessage(QtWarningMsg, savePattern(message, target));
     if (how == "fileSizeLimit") {
         rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -444,25 +477,180 @@ void TestConfig::saveFails()
     QVERIFY(c->isChanged());
     if (how != "readOnlyFolder")
         QCOMPARE(readFile(keep), old);
-    if (how == "newIsDirectory") {
-        QVERIFY(QFileInfo(target + ".new").isDir());
+    if (how == "readOnlyFolder")
         QVERIFY(!c->isValid());   // a failed open leaves no current group
-        QDir(target + ".new").removeRecursively();
-    } else {
-        QVERIFY(!QFile::exists(target + ".new"));
-    }
+    else
+        QCOMPARE(leftovers(app.path()), QStringList());
     if (how == "fileSizeLimit")
         QCOMPARE(c->group(), QString("OPTION"));
 
     // The changes are kept: the release saves them once the cause is gone.
     if (how == "targetIsDirectory" || how == "readOnlyFolder")
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(message.arg(target)));
+        QTest::ignoreMessage(QtWarningMsg, savePattern(message, target));
     delete c;
-    if (how == "newIsDirectory" || how == "fileSizeLimit") {
+    if (how == "fileSizeLimit") {
         const QByteArray now = readFile(target);
         QVERIFY(now.contains("volume = 70\n"));
         QVERIFY(now.contains("PATH = /mmc/mmca1\n"));
     }
+}
+
+// A skipped line before the first group is named by file and line.
+void TestConfig::leadingLinesNamed()
+{
+    testutil::TempAppDir app;
+    QVERIFY(writeFile(app.file("l.conf"), "\n# kept by hand\n[G]\na=1\n"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(app.file("l.conf") + ":1: skipping malformed line `'"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(app.file("l.conf") + ":2: skipping malformed line `# kept by hand'"));
+    Config c(app.file("l.conf"), Config::FilePath);
+    c.setGroup("G");
+    QCOMPARE(c.readEntry("a"), QString("1"));
+}
+
+// Each row: what the user set up at the settings file (or what someone
+// planted beside it), and the mode the saved file must have.
+void TestConfig::saveKeeps_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private file stays private") << "0600" << 0600;
+    QTest::newRow("mode the umask would narrow") << "0664" << 0664;
+    QTest::newRow("new file: 0666 less the umask") << "new" << 0640;
+    QTest::newRow("link to a file in another folder") << "link" << 0600;
+    QTest::newRow("link to a file yet to be made") << "dangling" << 0640;
+    QTest::newRow("planted NAME.new link") << "planted" << 0644;
+}
+
+void TestConfig::saveKeeps()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, mode);
+    testutil::TempAppDir app;
+    const QString name = app.file("tunedeck.conf");
+    QString real = name;   // the file that holds the settings
+    const QByteArray old("[OPTION]\nPATH = /mmc/mmca1\n");
+    QVERIFY(QDir().mkpath(app.file("elsewhere")));
+    if (setup == "link" || setup == "dangling") {
+        real = app.file("elsewhere/real.conf");
+        QVERIFY(QFile::link("elsewhere/real.conf", name));   // relative, as users make them
+    }
+    if (setup != "new" && setup != "dangling") {
+        QVERIFY(writeFile(real, old));
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), setup == "0664" ? 0664 : setup == "planted" ? 0644 : 0600), 0);
+    }
+    const QString victim = app.file("elsewhere/victim");
+    if (setup == "planted") {
+        QVERIFY(writeFile(victim, "precious\n"));
+        QVERIFY(QFile::link(victim, name + ".new"));
+    }
+
+    const mode_t savedMask = ::umask(027);
+    {
+        Config c(name, Config::FilePath);
+        c.setGroup("OPTION");
+        c.writeEntry("volume", 70);
+    }
+    ::umask(savedMask);
+
+    QVERIFY(readFile(real).contains("volume = 70\n"));
+    QCOMPARE(readFile(real).contains("PATH = /mmc/mmca1\n"), setup != "new" && setup != "dangling");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    if (real != name) {
+        QVERIFY(QFileInfo(name).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(name), real);
+    }
+    if (setup == "planted")
+        QCOMPARE(readFile(victim), QByteArray("precious\n"));
+    QCOMPARE(leftovers(app.path()), setup == "planted" ? QStringList{"tunedeck.conf.new"} : QStringList());
+    QCOMPARE(leftovers(app.file("elsewhere")), QStringList());
+
+    // The next store sees the save (through the link too).
+    Config again(name, Config::FilePath);
+    again.setGroup("OPTION");
+    QCOMPARE(again.readNumEntry("volume"), 70);
+}
+
+// Two programs saving the same file at once, while a third keeps reading
+// it: every read finds one complete save, never an empty or mixed file.
+void TestConfig::concurrentSaves()
+{
+    testutil::TempAppDir app;
+    const QString name = app.file("tunedeck.conf");
+    constexpr int Saves = 300;
+    constexpr int Keys = 12;
+    // Each save writes the same tag under every key, and a length that
+    // changes from save to save, so that a mixed file shows.
+    const auto save = [&](int writer, int n) {
+        const QString tag = QString("%1-%2").arg(writer).arg(n);
+        Config c(name, Config::FilePath);
+        c.setGroup("OPTION");
+        for (int k = 0; k < Keys; ++k)
+            c.writeEntry(QString("key%1").arg(k), tag + QString((n * 37 + k) % 200, 'x'));
+    };
+    save(0, 0);
+
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        QVERIFY(writers[w] >= 0);
+        if (writers[w] == 0) {
+            for (int n = 1; n <= Saves; ++n)
+                save(w + 1, n);
+            _exit(0);
+        }
+    }
+
+    int reads = 0, running = 2;
+    QStringList faults;
+    while (running > 0 || reads == 0) {
+        const QByteArray bytes = readFile(name);
+        ++reads;
+        ConfigFormat::Parsed parsed;
+        const bool ok = ConfigFormat::parseFile(bytes, parsed) && parsed.badLines.isEmpty();
+        const ConfigEntries entries = parsed.groups.value("OPTION");
+        QSet<QString> tags;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            tags.insert(it->section('x', 0, 0));
+        if (!ok || entries.size() != Keys || tags.size() != 1 || ConfigFormat::serialize(parsed.groups) != bytes)
+            faults << QString::fromUtf8(bytes.left(80));
+        for (pid_t &pid : writers) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                pid = 0;
+                --running;
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 of %2 reads: %3").arg(faults.size()).arg(reads).arg(faults.value(0))));
+    QCOMPARE(leftovers(app.path()), QStringList());
+}
+
+// New files of saves cut short: those of a writer that has ended go with
+// the next save, those of one still running stay.
+void TestConfig::abandonedSaves()
+{
+    testutil::TempAppDir app;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    QVERIFY(ended > 0);
+    QCOMPARE(waitpid(ended, nullptr, 0), ended);
+    const QString ofEnded = QString("tunedeck.conf.new-%1-0123abcd").arg(ended);
+    const QString ofRunning = "tunedeck.conf.new-1-0123abcd";   // pid 1 always runs
+    const QString other = "other.conf.new-" + QString::number(ended) + "-0123abcd";
+    for (const QString &name : {ofEnded, ofRunning, other})
+        QVERIFY(writeFile(app.file(name), "[OPTION]\nhalf"));
+    {
+        Config c(app.file("tunedeck.conf"), Config::FilePath);
+        c.setGroup("OPTION");
+        c.writeEntry("volume", 40);
+    }
+    QCOMPARE(leftovers(app.path()), (QStringList{other, ofRunning}));
+    QCOMPARE(readFile(app.file("tunedeck.conf")), QByteArray("[OPTION]\nvolume = 40\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

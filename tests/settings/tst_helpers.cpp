@@ -77,6 +77,8 @@ void TestHelpers::logRefuses_data()
     QTest::newRow("link to a file") << "link";
     QTest::newRow("dangling link") << "dangling";
     QTest::newRow("fifo") << "fifo";
+    QTest::newRow("hard link to a file") << "hardlink";
+    QTest::newRow("another user's file") << "foreign";
 }
 
 void TestHelpers::logRefuses()
@@ -91,13 +93,21 @@ void TestHelpers::logRefuses()
         QCOMPARE(symlink(QFile::encodeName(victim).constData(), logName.constData()), 0);
     else if (planted == "dangling")
         QCOMPARE(symlink(QFile::encodeName(app.file("created")).constData(), logName.constData()), 0);
-    else
+    else if (planted == "hardlink")
+        QCOMPARE(link(QFile::encodeName(victim).constData(), logName.constData()), 0);
+    else if (planted == "foreign") {
+        QVERIFY(writeFile(log, "precious\n"));
+        if (chown(logName.constData(), geteuid() + 1, getegid()) != 0)
+            QSKIP("giving a file to another user needs root");
+    } else
         QCOMPARE(mkfifo(logName.constData(), 0600), 0);   // no reader: an open would block
     tdlog::setLogPath(log);
 
     const QByteArray out = stdoutOf(app.file("out"), [] { tdlog::write("secret"); });
     QCOMPARE(out, QByteArray("secret\n"));
     QCOMPARE(readFile(victim), QByteArray("precious\n"));
+    if (planted == "foreign")
+        QCOMPARE(readFile(log), QByteArray("precious\n"));
     QVERIFY(!QFileInfo::exists(app.file("created")));
 }
 
