@@ -53,8 +53,10 @@ void readTimedLyrics(TagLib::File *file, Tags &out)
         if (sylt->type() != TagLib::ID3v2::SynchronizedLyricsFrame::Lyrics
             && sylt->type() != TagLib::ID3v2::SynchronizedLyricsFrame::Other)
             continue;
+        // The texts as stored: a line break in front of a text marks the
+        // start of a line where the frame holds words or syllables.
         for (const auto &line : sylt->synchedText())
-            out.timedLyrics.append({line.time / 1000.0, toQString(line.text).trimmed()});
+            out.timedLyrics.append({line.time / 1000.0, toQString(line.text)});
         if (!out.timedLyrics.isEmpty())
             return;
     }

@@ -141,6 +141,27 @@ int byteOrderMarkLength(const QByteArray &bytes)
     return m ? m->length : 0;
 }
 
+int markLengthFor(const QByteArray &bytes, const QByteArray &encoding)
+{
+    const Mark *m = markOf(bytes);
+    return m && QByteArray(m->encoding) == encoding ? m->length : 0;
+}
+
+bool linesDecodeAlone(const QByteArray &encoding)
+{
+    // In every one of these a control byte stands only for itself (no byte
+    // of a longer character is below 0x30), and no state lasts past it.
+    // Single-byte code pages trivially; the DOS ones are IBM8xx (the EBCDIC
+    // pages, where 0x0A is no line feed, are never detected).
+    for (const char *prefix : {"UTF-8", "GB18030", "GBK", "GB2312", "BIG5", "EUC-", "SHIFT_JIS",
+                               "WINDOWS-", "ISO-8859-", "KOI8-", "IBM8", "MAC-", "TIS-620",
+                               "VISCII", "UHC"}) {
+        if (encoding.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 QByteArray detect(const QByteArray &bytes, Fallback fallback)
 {
     if (const Mark *m = markOf(bytes))
@@ -165,8 +186,7 @@ QString decodeAs(const QByteArray &bytes, const QByteArray &encoding)
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     if (!codec)
         return QString::fromLatin1(bytes);
-    const Mark *m = markOf(bytes);
-    const int skip = m && QByteArray(m->encoding) == encoding ? m->length : 0;
+    const int skip = markLengthFor(bytes, encoding);
     // The mark is dropped here and the codec told to look for none, so a
     // second mark is kept as the text's own character.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);

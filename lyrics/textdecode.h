@@ -35,4 +35,16 @@ bool isValidUtf8(const char *data, qsizetype size);
 // Length of the byte-order mark at the start (0 when there is none).
 int byteOrderMarkLength(const QByteArray &bytes);
 
+// Length of the byte-order mark at the start when it is the mark of this
+// encoding (what decodeAs() drops), else 0.
+int markLengthFor(const QByteArray &bytes, const QByteArray &encoding);
+
+// True when, in text of this encoding (a name detect() returns), a byte
+// 0x0A is always a line feed and nothing carries over from one line to the
+// next: such text may be decoded a line, or a run of whole lines, at a
+// time and gives the same characters as decoded whole. False for UTF-16
+// and UTF-32 (a 0x0A byte is half of many characters) and for the encodings
+// with shift states (ISO-2022, HZ, UTF-7).
+bool linesDecodeAlone(const QByteArray &encoding);
+
 } // namespace textdecode
