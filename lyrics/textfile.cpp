@@ -68,9 +68,12 @@ bool read(const QString &path, QByteArray *bytes, qint64 limit)
 
 textdecode::Fallback userFallback()
 {
-    const OptionConfig options;
-    return readKey(options, Keys::Textcodec) ? textdecode::Fallback::Big5
-                                             : textdecode::Fallback::Gb18030;
+    // Only read: a store that gains its group is written back, and the
+    // read-me page writes nothing.
+    Config options(Keys::MainName, Config::AppSetting);
+    const bool big5 = options.hasGroup(Keys::OptionGroup)
+                      && (options.setGroup(Keys::OptionGroup), readKey(options, Keys::Textcodec));
+    return big5 ? textdecode::Fallback::Big5 : textdecode::Fallback::Gb18030;
 }
 
 } // namespace textfile
