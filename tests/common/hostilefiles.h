@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +52,14 @@ inline bool make(Kind kind, const QString &path)
     }
     }
     return false;
+}
+
+// The rows of a data function: a column "kind" (an int) with each kind.
+inline void addRows()
+{
+    QTest::addColumn<int>("kind");
+    for (Kind kind : {Kind::Fifo, Kind::DevZero, Kind::Oversized})
+        QTest::newRow(name(kind)) << int(kind);
 }
 
 // Keeps a test from hanging on a FIFO: if the test has not finished within

@@ -141,10 +141,7 @@ void TestXreadme::encodings()
 
 void TestXreadme::notATextFile_data()
 {
-    QTest::addColumn<int>("kind");
-    for (auto kind : {hostilefiles::Kind::Fifo, hostilefiles::Kind::DevZero,
-                      hostilefiles::Kind::Oversized})
-        QTest::newRow(hostilefiles::name(kind)) << int(kind);
+    hostilefiles::addRows();
 }
 
 // A notes file that is none gives the page of a missing file at once.

@@ -430,10 +430,7 @@ void TestEzxLyric::missingFile()
 
 void TestEzxLyric::hostileFiles_data()
 {
-    QTest::addColumn<int>("kind");
-    for (auto kind : {hostilefiles::Kind::Fifo, hostilefiles::Kind::DevZero,
-                      hostilefiles::Kind::Oversized})
-        QTest::newRow(hostilefiles::name(kind)) << int(kind);
+    hostilefiles::addRows();
 }
 
 // Named like a lyric file but none: refused at once as a file that cannot be
