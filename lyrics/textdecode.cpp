@@ -4,6 +4,7 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +78,21 @@ bool plausibleIn(const QByteArray &bytes, Fallback fallback)
 QByteArray fallbackName(Fallback fallback)
 {
     return fallback == Fallback::Big5 ? QByteArrayLiteral("BIG5") : QByteArrayLiteral("GB18030");
+}
+
+// The part of the bytes the detector reads (see DetectLimit).
+QByteArray detectorSample(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = std::min(bytes.size(), DetectLimit);
+    int high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80 && ++high == DetectHighBytes) {
+            const qsizetype end = bytes.indexOf('\n', i);
+            return bytes.left(end < 0 || end >= n ? n : end + 1);
+        }
+    }
+    return bytes.left(n);
 }
 
 QByteArray detectorChoice(const QByteArray &head)
@@ -168,7 +184,7 @@ QByteArray detect(const QByteArray &bytes, Fallback fallback)
         return QByteArray(m->encoding);
     if (isValidUtf8(bytes.constData(), bytes.size()))
         return QByteArrayLiteral("UTF-8");
-    const QByteArray head = bytes.left(DetectLimit);
+    const QByteArray head = detectorSample(bytes);
     const QByteArray choice = detectorChoice(head);
     if (choice.isEmpty() || choice == "ASCII" || choice.startsWith("UTF-"))
         return fallbackName(fallback);   // unsure, or an answer the bytes refuted

@@ -11,8 +11,12 @@ namespace textdecode {
 // choice (Big5 with "MultiLanguage", else GB18030, the superset of GBK).
 enum class Fallback { Gb18030, Big5 };
 
-// How much of a file the detector looks at.
+// How much of a file the detector looks at: 64 KiB at most, and no further
+// than the line in which the DetectHighBytes-th byte above 0x7F stands (far
+// more than the detector needs for a firm answer; its cost grows with every
+// byte it reads, most for text in one-byte code pages).
 inline constexpr qsizetype DetectLimit = 64 * 1024;
+inline constexpr int DetectHighBytes = 4096;
 
 // The encoding of the bytes, as a codec name: a byte-order mark wins
 // ("UTF-8", "UTF-16LE", "UTF-16BE"); then text valid as UTF-8 throughout
