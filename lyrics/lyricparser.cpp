@@ -178,8 +178,13 @@ void endFile(LyricList &list, qsizetype sorted, const LyricTags &tags)
 {
     if (tags.offsetMs != 0) {
         const double shift = tags.offsetMs / 1000.0;
-        for (qsizetype i = sorted + 1; i < list.size(); ++i)
-            list[i].time -= shift;
+        for (qsizetype i = sorted + 1; i < list.size(); ++i) {
+            // A line the offset moves before the start of the song shows
+            // from the start: behind the blank start entry it would never
+            // become current, and the entry in front is never drawn.
+            const double time = list.at(i).time;
+            list[i].time = time >= 0.0 ? std::max(time - shift, 0.0) : time - shift;
+        }
     }
     list.append({EndTime, QStringLiteral("")});
     sortByTime(list, sorted);

@@ -83,8 +83,12 @@ struct LyricReference
             for (double time : times)
                 lines.append({time, line});
         }
-        for (const auto &[time, line] : lines)
-            insertSplit(offsetMs ? time - offsetMs / 1000.0 : time, line, limit);
+        for (const auto &[time, line] : lines) {
+            double shifted = offsetMs ? time - offsetMs / 1000.0 : time;
+            if (time >= 0.0 && shifted < 0.0)
+                shifted = 0.0;   // not before the start of the song
+            insertSplit(shifted, line, limit);
+        }
         insert(lyric::EndTime, QString());
     }
 

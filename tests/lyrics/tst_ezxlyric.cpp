@@ -203,8 +203,10 @@ void TestEzxLyric::parse_data()
         << QStringList{Begin, "2.5|A", "4.5|B", End} << QStringList() << "|||";
     QTest::newRow("offset on a timed line") << none << "[00:01.00][offset:+250][00:02]A"
         << QStringList{Begin, "0.75|A", "1.75|A", End} << QStringList() << "|||";
-    QTest::newRow("offset before zero") << none << "[offset:2000]\n[00:01]A\n[00:00]Z"
-        << QStringList{"-2|Z", "-1|A", Begin, End} << QStringList() << "|||";
+    // Moved before the start, lines show from the start, in file order;
+    // a time before the start in the file itself moves on as well.
+    QTest::newRow("offset before zero") << none << "[offset:2000]\n[00:01]A\n[00:00]Z\n[-1:00]N"
+        << QStringList{"-62|N", Begin, "0|A", "0|Z", End} << QStringList() << "|||";
     QTest::newRow("last offset counts") << none << "[offset:100]\n[00:01]A\n[offset: 500 ]"
         << QStringList{Begin, "0.5|A", End} << QStringList() << "|||";
     QTest::newRow("offset unreadable") << none
