@@ -75,6 +75,33 @@ bool plausibleIn(const QByteArray &bytes, Fallback fallback)
     return any;
 }
 
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Valid UTF-8 by chance: a short Chinese text in the fallback code page now
+// and then is, its characters read as two-byte UTF-8 letters (Greek,
+// Cyrillic, Armenian) standing alone between digits, brackets and blanks.
+// Text that is UTF-8 indeed has its accented letters inside words, or
+// characters of three bytes (every Chinese one), or bytes the fallback has
+// no pair for (most Greek and Cyrillic words).
+bool chanceUtf8(const QByteArray &bytes, Fallback fallback)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] < 0x80)
+            continue;
+        // The bytes are valid UTF-8: a lead below 0xE0 has one trail byte.
+        if (p[i] >= 0xE0 || (i > 0 && isAsciiLetter(p[i - 1]))
+            || (i + 2 < n && isAsciiLetter(p[i + 2])))
+            return false;
+        ++i;
+    }
+    return plausibleIn(bytes, fallback);
+}
+
 QByteArray fallbackName(Fallback fallback)
 {
     return fallback == Fallback::Big5 ? QByteArrayLiteral("BIG5") : QByteArrayLiteral("GB18030");
@@ -182,16 +209,16 @@ QByteArray detect(const QByteArray &bytes, Fallback fallback)
 {
     if (const Mark *m = markOf(bytes))
         return QByteArray(m->encoding);
-    if (isValidUtf8(bytes.constData(), bytes.size()))
+    if (isValidUtf8(bytes.constData(), bytes.size()) && !chanceUtf8(bytes, fallback))
         return QByteArrayLiteral("UTF-8");
     const QByteArray head = detectorSample(bytes);
     const QByteArray choice = detectorChoice(head);
     if (choice.isEmpty() || choice == "ASCII" || choice.startsWith("UTF-"))
         return fallbackName(fallback);   // unsure, or an answer the bytes refuted
-    if (choice == "ISO-8859-1")
-        return QByteArrayLiteral("WINDOWS-1252");
     if (!isMultiByte(choice) && plausibleIn(head, fallback))
         return fallbackName(fallback);
+    if (choice == "ISO-8859-1")
+        return QByteArrayLiteral("WINDOWS-1252");
     if (!QTextCodec::codecForName(choice))
         return fallbackName(fallback);
     return choice;
