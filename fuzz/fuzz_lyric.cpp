@@ -77,17 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(pieces == whole);
     if (textdecode::linesDecodeAlone(encoding)) {
         QString lines;
+        bool markAtLineStart = false;
         const qsizetype mark = textdecode::markLengthFor(bytes, encoding);
         for (qsizetype start = mark; start < bytes.size();) {
             qsizetype end = bytes.indexOf('\n', start);
             end = end < 0 ? bytes.size() : end + 1;
-            lines += textdecode::decodeAs(bytes.sliced(start, end - start), encoding);
+            const QByteArray line = bytes.sliced(start, end - start);
+            markAtLineStart = markAtLineStart || textdecode::byteOrderMarkLength(line) > 0;
+            lines += textdecode::decodeAs(line, encoding);
             start = end;
         }
         // decodeAs drops a mark at the start of a line too; compare only
         // where no line begins with one.
-        if (!bytes.contains("\n\xEF\xBB\xBF") && !bytes.contains("\n\xFF\xFE")
-            && !bytes.contains("\n\xFE\xFF"))
+        if (!markAtLineStart)
             check(lines == whole);
     }
 
