@@ -235,9 +235,10 @@ void decodePieces(const QByteArray &bytes, const QByteArray &encoding,
     // Decoded a piece at a time, so that the text being read stays in the
     // processor's cache. Pieces end after a line feed, which in these
     // encodings is never part of a longer character, so the pieces decode
-    // to exactly the text of the whole file. The mark goes with the first
-    // piece; each piece is told to look for none, so that a line beginning
-    // with the mark's bytes keeps them as its own character, as in the whole.
+    // to exactly the text of the whole file. The mark is dropped before
+    // the first piece and each piece is told to look for none, so that a
+    // line beginning with the mark's bytes keeps them as its own character,
+    // as in the whole.
     constexpr qsizetype piece = 16 * 1024;
     for (qsizetype start = textdecode::markLengthFor(bytes, encoding); start < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', std::min(start + piece, bytes.size()) - 1);
