@@ -2,6 +2,7 @@
 // time and the seeks.
 
 #include "app/mainwindow.h"
+#include "app/songlyrics.h"
 
 #include "app/resume.h"
 
@@ -32,9 +33,6 @@ constexpr qint64 MinPlayMs = 3000;
 
 // How long a stop waits for the audio player to end.
 constexpr qint64 XmmsStopWaitMs = 1500;
-
-// The spellings a lyric file beside a song is looked for in, in order.
-const char *const lyricTails[] = {"lrc", "LRC", "Lrc", "LRc", "lRC", "lrC", "LrC", "lRc"};
 
 QString tailOf(const QString &path)
 {
@@ -98,27 +96,23 @@ void MainWindow::sltPlay()
     plsItem = tail == QLatin1String("PLS");
     const bool lyricType = tail == QLatin1String("MP3") || tail == QLatin1String("OGG")
                            || tail == QLatin1String("W4A");
-    if (lyricType && readKey(options, Keys::Showlrc)) {
-        const QString stem = path.left(path.size() - 3);
-        for (const char *spelling : lyricTails) {
-            const QString lrc = stem + QLatin1String(spelling);
-            if (!QFile::exists(lrc))
-                continue;
-            if (!readKey(options, Keys::Light))
-                runShell("./lcdsleep 0");
-            lyricView = new ezxLyricWidget(this);
-            lyricView->setGeometry(skin::upperPanelRect(
-                layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
-            equalizerPanel->hide();
-            lyricView->load(lrc);
-            lyricView->show();
-            lyricShown = true;
-            // In mini mode the lyrics take their strip below the bar at once.
-            if (miniMode) {
-                placePanels();
-                installMiniMask();
-            }
-            break;
+    // A lyric file beside the song, or else the lyrics in its tags.
+    const SongLyrics lyrics = lyricType && readKey(options, Keys::Showlrc) ? findSongLyrics(path)
+                                                                          : SongLyrics();
+    if (lyrics.found()) {
+        if (!readKey(options, Keys::Light))
+            runShell("./lcdsleep 0");
+        lyricView = new ezxLyricWidget(this);
+        lyricView->setGeometry(skin::upperPanelRect(
+            layout, windowedMode ? Mode::Windowed : Mode::FullScreen));
+        equalizerPanel->hide();
+        lyrics.loadInto(*lyricView);
+        lyricView->show();
+        lyricShown = true;
+        // In mini mode the lyrics take their strip below the bar at once.
+        if (miniMode) {
+            placePanels();
+            installMiniMask();
         }
     }
 

@@ -1,15 +1,14 @@
 #include "dialogs/xreadme.h"
 
 #include "dialogs/dialogpage.h"
-#include "lyrics/chistring.h"
+#include "lyrics/textdecode.h"
+#include "lyrics/textfile.h"
 #include "platform/ZMultiLineEdit.h"
-
-#include <QFile>
-#include <QTextCodec>
 
 namespace {
 
-// The notes are kept in GBK, whatever the machine's own encoding.
+// The notes are decoded as their bytes show (as lyric files are), whatever
+// the machine's own encoding.
 const QString readmeFile = QStringLiteral("readme.txt");
 const int textPointSize = 15;
 
@@ -22,12 +21,14 @@ XreadmeWidget::XreadmeWidget(QWidget *parent, const char *name, Qt::WindowFlags 
     m_scroll = dialogpage::build(this, "Close");
     // The field grows to the height of the whole text; the page scrolls it.
     m_text = new ZMultiLineEdit(m_scroll->viewport(), true, 1);
-    QFile file(readmeFile);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a sane size: a FIFO or a device in its place
+    // gives the empty page of a missing file.
+    QByteArray bytes;
+    if (textfile::read(readmeFile, &bytes)) {
         QFont font = this->font();
         font.setPointSize(textPointSize);
         m_text->setFont(font);
-        m_text->setText(gbk_codec->toUnicode(file.readAll()));
+        m_text->setText(textdecode::decode(bytes, textfile::userFallback()));
         m_text->resize(215, 25);
         m_scroll->addChild(m_text, 4, 4);
     } else {

@@ -1,5 +1,7 @@
 #include "files/songtags.h"
 
+#include "platform/nativepath.h"
+
 #include <QFile>
 
 #include <taglib/fileref.h>
@@ -53,8 +55,10 @@ void readTimedLyrics(TagLib::File *file, Tags &out)
         if (sylt->type() != TagLib::ID3v2::SynchronizedLyricsFrame::Lyrics
             && sylt->type() != TagLib::ID3v2::SynchronizedLyricsFrame::Other)
             continue;
+        // The texts as stored: a line break in front of a text marks the
+        // start of a line where the frame holds words or syllables.
         for (const auto &line : sylt->synchedText())
-            out.timedLyrics.append({line.time / 1000.0, toQString(line.text).trimmed()});
+            out.timedLyrics.append({line.time / 1000.0, toQString(line.text)});
         if (!out.timedLyrics.isEmpty())
             return;
     }
@@ -84,7 +88,7 @@ Tags read(const QByteArray &nativePath, bool withLyrics)
 
 Tags read(const QString &path, bool withLyrics)
 {
-    return read(QFile::encodeName(path), withLyrics);
+    return read(nativepath::toBytes(path), withLyrics);
 }
 
 QString displayName(const Tags &tags)
@@ -98,7 +102,7 @@ QString displayName(const Tags &tags)
 
 bool write(const QString &path, const Tags &tags)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativepath::toBytes(path);
     TagLib::FileRef ref(name.constData(), false);
     if (ref.isNull() || !ref.file())
         return false;

@@ -19,7 +19,9 @@ struct Tags
 {
     QString title;
     QString artist;
-    // Synchronised lyrics (an ID3v2 "SYLT" frame with times in ms).
+    // Synchronised lyrics (an ID3v2 "SYLT" frame with times in ms), the
+    // texts as stored (a frame may hold a line per entry, or words with a
+    // line break in front of each line's first).
     QList<TimedLine> timedLyrics;
     // Unsynchronised lyrics ("USLT", Vorbis "LYRICS" or "UNSYNCEDLYRICS",
     // MP4 "\xa9lyr"); the text may itself be LRC with timed lines.

@@ -1,8 +1,7 @@
 #include "lyrics/ezxlyric.h"
 
+#include "lyrics/textfile.h"
 #include "settings/keys.h"
-
-#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -47,15 +46,30 @@ ezxLyricWidget::ezxLyricWidget(QWidget *parent)
 
 int ezxLyricWidget::load(const QString &path)
 {
-    const OptionConfig options;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device named like a lyric file must not block the window
+    // or fill the memory: only a regular file of a sane size is read.
+    QByteArray bytes;
+    if (!textfile::read(path, &bytes)) {
         qWarning("Can't open %s\n", path.toLatin1().constData());
         return -1;
     }
-    lyric::readFile(file.readAll(), readKey(options, Keys::Textcodec), m_lengthLimit, m_tags,
-                    m_lyrics);
+    lyric::readFile(bytes, textfile::userFallback(), m_lengthLimit, m_tags, m_lyrics,
+                    &m_encoding);
     return 0;
+}
+
+void ezxLyricWidget::loadText(const QString &text)
+{
+    m_static = !lyric::hasTimedLine(text);
+    if (m_static)
+        lyric::readStatic(text, m_lengthLimit, m_lyrics);
+    else
+        lyric::readText(text, m_lengthLimit, m_tags, m_lyrics);
+}
+
+void ezxLyricWidget::loadTimed(const LyricList &lines)
+{
+    lyric::readTimed(lines, m_lengthLimit, m_lyrics);
 }
 
 QString ezxLyricWidget::getSection(QString &line)
@@ -75,8 +89,8 @@ void ezxLyricWidget::insertData(double time, const QString &text)
 
 void ezxLyricWidget::seekTo(int minutes, int seconds)
 {
-    // Nothing was loaded: there is no line to show.
-    if (m_lyrics.isEmpty())
+    // Nothing was loaded, or the lines stand still: the time moves nothing.
+    if (m_lyrics.isEmpty() || m_static)
         return;
     const double now = minutes * 60.0 + seconds;
     m_current = lyric::currentIndex(m_lyrics, now);
@@ -115,6 +129,14 @@ void ezxLyricWidget::paintEvent(QPaintEvent *)
     const int half = h / 2;
 
     QPainter painter(this);
+    if (m_static) {
+        // No line is being sung: all in the second colour, from the top.
+        painter.setPen(otherColour);
+        const int ascent = QFontMetrics(font()).ascent();
+        for (int i = 0, top = 0; i < m_lyrics.size() && top < h; ++i, top += m_lineHeight)
+            painter.drawText(0, top + ascent, shown(m_lyrics.at(i)));
+        return;
+    }
     painter.setPen(currentColour);
     painter.drawText(0, int(m_offset) + half, shown(m_lyrics.at(m_current)));
 

@@ -18,8 +18,15 @@ public:
     explicit ezxLyricWidget(QWidget *parent = nullptr);
 
     // Reads an LRC file: 0 when it was read (whatever it holds), -1 when it
-    // cannot be opened. Called once, right after construction.
+    // cannot be opened (also when it is no regular file or too large to be a
+    // lyric file). Called once, right after construction.
     int load(const QString &path);
+    // Lyrics kept in the song's own tags, in place of load. Text with timed
+    // lines is read as an LRC file; other text is shown as static lines
+    // from the top.
+    void loadText(const QString &text);
+    // Synchronised lyrics from the tags: each text from its time on.
+    void loadTimed(const LyricList &lines);
 
     static QString getSection(QString &line);
     static QString getItem(const QString &text, char separator, int n);
@@ -31,6 +38,10 @@ public:
     int currentIndex() const { return m_current; }
     double scrollOffset() const { return m_offset; }
     int lineHeight() const { return m_lineHeight; }
+    // The lines stand still from the top (unsynchronised lyrics).
+    bool isStatic() const { return m_static; }
+    // The encoding the lyric file was read in (empty for lyrics from tags).
+    QByteArray encoding() const { return m_encoding; }
 
     // What the view shows while it has no line of text (a lyric file with
     // no lines): the song's name, "Artist - Title" where its tags have one.
@@ -50,6 +61,8 @@ protected:
 private:
     LyricList m_lyrics;
     LyricTags m_tags;
+    QByteArray m_encoding;
+    bool m_static = false;
     int m_lengthLimit = -1;
     int m_lineHeight = 0;
     int m_current = 0;

@@ -1,7 +1,7 @@
 #include "lyrics/lyricparser.h"
 
-#include "lyrics/chistring.h"
-
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -85,6 +85,29 @@ bool textTag(QStringView key, QStringView value, LyricTags &tags)
     return false;
 }
 
+// An "offset" value: whole milliseconds with an optional sign ("+500",
+// "-1500"), blanks around it allowed. Fifteen digits at most keep every
+// shifted time an exact sum of representable values.
+bool offsetValue(QStringView value, qint64 *ms)
+{
+    value = value.trimmed();
+    bool negative = false;
+    if (!value.isEmpty() && (value.front() == QLatin1Char('+') || value.front() == QLatin1Char('-'))) {
+        negative = value.front() == QLatin1Char('-');
+        value = value.mid(1);
+    }
+    if (value.isEmpty() || value.size() > 15)
+        return false;
+    qint64 n = 0;
+    for (QChar c : value) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    *ms = negative ? -n : n;
+    return true;
+}
+
 // Where the leading tag of the line ends (its "]"); -1 when the line does
 // not begin with a complete tag.
 qsizetype tagEnd(QStringView line)
@@ -122,6 +145,10 @@ void appendLine(QStringView line, int lengthLimit, LyricTags &tags, QList<double
         double time = 0.0;
         if (textTag(key, value, tags))
             continue;
+        // Wherever the offset stands, it moves every line of the file: it
+        // is applied once the whole file is read.
+        if (key == QLatin1String("offset") && offsetValue(value, &tags.offsetMs))
+            continue;
         if (tagTime(key, value, &time))
             times.append(time);
         else
@@ -133,6 +160,51 @@ void appendLine(QStringView line, int lengthLimit, LyricTags &tags, QList<double
     const QString text = line.toString();
     for (double time : std::as_const(times))
         appendSplit(time, text, lengthLimit, out);
+}
+
+// The blank start entry; returns where the new entries begin.
+qsizetype beginFile(LyricList &list, LyricTags &tags)
+{
+    tags.offsetMs = 0;
+    const qsizetype sorted = list.size();
+    list.append({0.0, QStringLiteral("")});
+    return sorted;
+}
+
+// The file's offset applied to its lines (not to the blank ends), the end
+// entry, and the new entries sorted in. The stable sort leaves equal times
+// in the order they were read.
+void endFile(LyricList &list, qsizetype sorted, const LyricTags &tags)
+{
+    if (tags.offsetMs != 0) {
+        const double shift = tags.offsetMs / 1000.0;
+        for (qsizetype i = sorted + 1; i < list.size(); ++i) {
+            // A line the offset moves before the start of the song shows
+            // from the start: behind the blank start entry it would never
+            // become current, and the entry in front is never drawn.
+            const double time = list.at(i).time;
+            list[i].time = time >= 0.0 ? std::max(time - shift, 0.0) : time - shift;
+        }
+    }
+    list.append({EndTime, QStringLiteral("")});
+    sortByTime(list, sorted);
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// A text on one line: its outer white space trimmed, inner line breaks
+// shown as blanks.
+QString oneLine(const QString &text)
+{
+    QString line = text.trimmed();
+    for (QChar &c : line) {
+        if (isLineBreak(c))
+            c = QLatin1Char(' ');
+    }
+    return line;
 }
 
 } // namespace
@@ -152,10 +224,29 @@ QString field(const QString &text, char separator, int n)
     return fieldView(text, separator, n).toString();
 }
 
-QString decode(const QByteArray &bytes, bool big5)
+void decodePieces(const QByteArray &bytes, const QByteArray &encoding,
+                  const std::function<void(const QString &)> &take)
 {
-    QTextCodec *codec = big5 ? QTextCodec::codecForName("Big5") : gbk_codec;
-    return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    if (!codec || !textdecode::linesDecodeAlone(encoding)) {
+        take(textdecode::decodeAs(bytes, encoding));
+        return;
+    }
+    // Decoded a piece at a time, so that the text being read stays in the
+    // processor's cache. Pieces end after a line feed, which in these
+    // encodings is never part of a longer character, so the pieces decode
+    // to exactly the text of the whole file. The mark is dropped before
+    // the first piece and each piece is told to look for none, so that a
+    // line beginning with the mark's bytes keeps them as its own character,
+    // as in the whole.
+    constexpr qsizetype piece = 16 * 1024;
+    for (qsizetype start = textdecode::markLengthFor(bytes, encoding); start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', std::min(start + piece, bytes.size()) - 1);
+        end = end < 0 ? bytes.size() : end + 1;
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        take(codec->toUnicode(bytes.constData() + start, int(end - start), &state));
+        start = end;
+    }
 }
 
 void appendLines(const QString &text, int lengthLimit, LyricTags &tags, LyricList &out)
@@ -191,26 +282,82 @@ void appendSplit(double time, const QString &text, int lengthLimit, LyricList &o
     out.append({time, text.mid(half, SplitTailLength)});
 }
 
-void readFile(const QByteArray &bytes, bool big5, int lengthLimit, LyricTags &tags,
-              LyricList &list)
+void readFile(const QByteArray &bytes, textdecode::Fallback fallback, int lengthLimit,
+              LyricTags &tags, LyricList &list, QByteArray *encoding)
 {
-    // The lines are collected in reading order and sorted once; the stable
-    // sort leaves equal times in the order they were read.
-    const qsizetype sorted = list.size();
-    list.append({0.0, QStringLiteral("")});
-    // Decoded and read a piece at a time, so that the text being read stays
-    // in the processor's cache. Pieces end after a line feed, and a line feed
-    // byte is never part of a two-byte character of either code page, so the
-    // pieces decode to exactly the text of the whole file.
-    constexpr qsizetype piece = 16 * 1024;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', std::min(start + piece, bytes.size()) - 1);
-        end = end < 0 ? bytes.size() : end + 1;
-        appendLines(decode(bytes.sliced(start, end - start), big5), lengthLimit, tags, list);
-        start = end;
+    const QByteArray chosen = textdecode::detect(bytes, fallback);
+    if (encoding)
+        *encoding = chosen;
+    const qsizetype sorted = beginFile(list, tags);
+    decodePieces(bytes, chosen, [&](const QString &text) {
+        appendLines(text, lengthLimit, tags, list);
+    });
+    endFile(list, sorted, tags);
+}
+
+void readText(const QString &text, int lengthLimit, LyricTags &tags, LyricList &list)
+{
+    const qsizetype sorted = beginFile(list, tags);
+    appendLines(text, lengthLimit, tags, list);
+    endFile(list, sorted, tags);
+}
+
+void readTimed(const LyricList &timed, int lengthLimit, LyricList &list)
+{
+    LyricTags none;
+    const qsizetype sorted = beginFile(list, none);
+    const auto beginsWithBreak = [](const LyricLine &l) {
+        return !l.text.isEmpty() && isLineBreak(l.text.front());
+    };
+    // Pieces of lines: some text after the first begins with a line break.
+    const bool pieces = timed.size() > 1
+                        && std::any_of(timed.cbegin() + 1, timed.cend(), beginsWithBreak);
+    LyricLine line;
+    for (qsizetype i = 0; i < timed.size(); ++i) {
+        const LyricLine &entry = timed.at(i);
+        if (pieces && i > 0 && !beginsWithBreak(entry)) {
+            line.text += entry.text;
+            continue;
+        }
+        if (i > 0)
+            appendSplit(line.time, oneLine(line.text), lengthLimit, list);
+        line = entry;
     }
-    list.append({EndTime, QStringLiteral("")});
-    sortByTime(list, sorted);
+    if (!timed.isEmpty())
+        appendSplit(line.time, oneLine(line.text), lengthLimit, list);
+    endFile(list, sorted, none);
+}
+
+void readStatic(const QString &text, int lengthLimit, LyricList &list)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    for (const QString &raw : std::as_const(lines)) {
+        const QString line = raw.trimmed();
+        // An empty line keeps the gap between verses; it is never split.
+        if (line.isEmpty())
+            list.append({0.0, line});
+        else
+            appendSplit(0.0, line, lengthLimit, list);
+    }
+}
+
+bool hasTimedLine(const QString &text)
+{
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        for (qsizetype end = tagEnd(line); end > 1; end = tagEnd(line)) {
+            const QStringView tag = line.mid(1, end - 1);
+            line = line.mid(end + 1);
+            double time = 0.0;
+            if (tagTime(fieldView(tag, ':', 0), fieldView(tag, ':', 1), &time))
+                return true;
+        }
+    }
+    return false;
 }
 
 void sortByTime(LyricList &list, qsizetype sorted)

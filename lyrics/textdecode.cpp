@@ -4,6 +4,7 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -74,9 +75,51 @@ bool plausibleIn(const QByteArray &bytes, Fallback fallback)
     return any;
 }
 
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Valid UTF-8 by chance: a short Chinese text in the fallback code page now
+// and then is, its characters read as two-byte UTF-8 letters (Greek,
+// Cyrillic, Armenian) standing alone between digits, brackets and blanks.
+// Text that is UTF-8 indeed has its accented letters inside words, or
+// characters of three bytes (every Chinese one), or bytes the fallback has
+// no pair for (most Greek and Cyrillic words).
+bool chanceUtf8(const QByteArray &bytes, Fallback fallback)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] < 0x80)
+            continue;
+        // The bytes are valid UTF-8: a lead below 0xE0 has one trail byte.
+        if (p[i] >= 0xE0 || (i > 0 && isAsciiLetter(p[i - 1]))
+            || (i + 2 < n && isAsciiLetter(p[i + 2])))
+            return false;
+        ++i;
+    }
+    return plausibleIn(bytes, fallback);
+}
+
 QByteArray fallbackName(Fallback fallback)
 {
     return fallback == Fallback::Big5 ? QByteArrayLiteral("BIG5") : QByteArrayLiteral("GB18030");
+}
+
+// The part of the bytes the detector reads (see DetectLimit).
+QByteArray detectorSample(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = std::min(bytes.size(), DetectLimit);
+    int high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80 && ++high == DetectHighBytes) {
+            const qsizetype end = bytes.indexOf('\n', i);
+            return bytes.left(end < 0 || end >= n ? n : end + 1);
+        }
+    }
+    return bytes.left(n);
 }
 
 QByteArray detectorChoice(const QByteArray &head)
@@ -141,20 +184,41 @@ int byteOrderMarkLength(const QByteArray &bytes)
     return m ? m->length : 0;
 }
 
+int markLengthFor(const QByteArray &bytes, const QByteArray &encoding)
+{
+    const Mark *m = markOf(bytes);
+    return m && QByteArray(m->encoding) == encoding ? m->length : 0;
+}
+
+bool linesDecodeAlone(const QByteArray &encoding)
+{
+    // In every one of these a control byte stands only for itself (no byte
+    // of a longer character is below 0x30), and no state lasts past it.
+    // Single-byte code pages trivially; the DOS ones are IBM8xx (the EBCDIC
+    // pages, where 0x0A is no line feed, are never detected).
+    for (const char *prefix : {"UTF-8", "GB18030", "GBK", "GB2312", "BIG5", "EUC-", "SHIFT_JIS",
+                               "WINDOWS-", "ISO-8859-", "KOI8-", "IBM8", "MAC-", "TIS-620",
+                               "VISCII", "UHC"}) {
+        if (encoding.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 QByteArray detect(const QByteArray &bytes, Fallback fallback)
 {
     if (const Mark *m = markOf(bytes))
         return QByteArray(m->encoding);
-    if (isValidUtf8(bytes.constData(), bytes.size()))
+    if (isValidUtf8(bytes.constData(), bytes.size()) && !chanceUtf8(bytes, fallback))
         return QByteArrayLiteral("UTF-8");
-    const QByteArray head = bytes.left(DetectLimit);
+    const QByteArray head = detectorSample(bytes);
     const QByteArray choice = detectorChoice(head);
     if (choice.isEmpty() || choice == "ASCII" || choice.startsWith("UTF-"))
         return fallbackName(fallback);   // unsure, or an answer the bytes refuted
-    if (choice == "ISO-8859-1")
-        return QByteArrayLiteral("WINDOWS-1252");
     if (!isMultiByte(choice) && plausibleIn(head, fallback))
         return fallbackName(fallback);
+    if (choice == "ISO-8859-1")
+        return QByteArrayLiteral("WINDOWS-1252");
     if (!QTextCodec::codecForName(choice))
         return fallbackName(fallback);
     return choice;
@@ -165,8 +229,7 @@ QString decodeAs(const QByteArray &bytes, const QByteArray &encoding)
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     if (!codec)
         return QString::fromLatin1(bytes);
-    const Mark *m = markOf(bytes);
-    const int skip = m && QByteArray(m->encoding) == encoding ? m->length : 0;
+    const int skip = markLengthFor(bytes, encoding);
     // The mark is dropped here and the codec told to look for none, so a
     // second mark is kept as the text's own character.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);

@@ -15,6 +15,8 @@
 #     the header beside a listed source when it holds Q_OBJECT (the output is
 #     compiled in), and on the source itself when it holds Q_OBJECT (it must
 #     then #include "NAME.moc", which lands in the build folder).
+#   - Optional: a line naming further libraries by their pkg-config names:
+#       // libraries: uchardet
 #   - Optional: fuzz/NAME.dict (a libFuzzer dictionary) and fuzz/seeds_NAME/
 #     (starting inputs, copied into the corpus).
 #
@@ -56,6 +58,13 @@ moc=$(pkg-config --variable=libexecdir Qt6Core 2>/dev/null)/moc
 [ -x "$moc" ] || moc=/usr/lib/qt6/libexec/moc
 
 mkdir -p "$out/corpus"
+libraries=$(sed -n 's|^// libraries:||p' "$src" | head -n1)
+if [ -n "$libraries" ]; then
+    # shellcheck disable=SC2086
+    qt_cflags="$qt_cflags $(pkg-config --cflags $libraries)"
+    # shellcheck disable=SC2086
+    qt_libs="$qt_libs $(pkg-config --libs $libraries)"
+fi
 sources=$(sed -n 's|^// sources:||p' "$src" | head -n1)
 files=("$src")
 for s in $sources; do

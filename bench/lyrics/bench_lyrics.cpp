@@ -5,6 +5,7 @@
 #include "bench/common/verdict.h"
 #include "lyrics/ezxlyric.h"
 #include "lyrics/lyricreference.h"
+#include "lyricsong.h"
 
 #include "common/testutil.h"
 #include "settings/keys.h"
@@ -21,25 +22,10 @@
 
 namespace {
 
-// A song of `lines` lines of about forty characters, one in ten with two
-// time tags and one in twenty sharing the time of the line before.
 QByteArray song(int lines)
 {
-    QRandomGenerator rng(lines);
-    QString text = "[ti:Bench]\n[ar:Nobody]\n";
-    int centis = 0;
-    for (int i = 0; i < lines; ++i) {
-        if (rng.bounded(20) != 0)
-            centis += 100 + rng.bounded(400);
-        const auto tag = [](int c) {
-            return QString::asprintf("[%02d:%02d.%02d]", c / 6000, c / 100 % 60, c % 100);
-        };
-        text += tag(centis);
-        if (rng.bounded(10) == 0)
-            text += tag(centis + 100000);
-        text += QString::fromUtf8("第%1行 the words of this line go here\n").arg(i);
-    }
-    return QTextCodec::codecForName("GBK")->fromUnicode(text);
+    return QTextCodec::codecForName("GBK")->fromUnicode(
+        lyricSong(lines, QString::fromUtf8("第%1行 the words of this line go here")));
 }
 
 // The median and the best of the runs, in microseconds. The best is what

@@ -1,5 +1,5 @@
-// The read-me page: "readme.txt" decoded as GBK in a scrolling page that
-// never writes anything.
+// The read-me page: "readme.txt" decoded as its bytes show in a scrolling
+// page that never writes anything.
 
 #include "dialogs/xreadme.h"
 #include "lyrics/chistring.h"
@@ -7,7 +7,9 @@
 #include "platform/UTIL_PushButton.h"
 #include "platform/ZMultiLineEdit.h"
 #include "platform/ZScrollView.h"
+#include "common/hostilefiles.h"
 #include "common/testutil.h"
+#include "settings/keys.h"
 
 #include <QDirIterator>
 #include <QPointer>
@@ -45,6 +47,10 @@ private slots:
     void showsGbkText();
     void longTextScrolls();
     void missingFile();
+    void encodings_data();
+    void encodings();
+    void notATextFile_data();
+    void notATextFile();
     void shippedNotes();
     void softKeysWriteNothing_data();
     void softKeysWriteNothing();
@@ -97,10 +103,65 @@ void TestXreadme::missingFile()
     QVERIFY(!QFileInfo::exists(app.file("readme.txt")));
 }
 
+void TestXreadme::encodings_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("text");
+
+    // The field shows CRLF line ends as plain line feeds.
+    const QString simplified = QString::fromUtf8("tunedeck 播放器说明\n歌词: 自动识别编码\n"
+                                                 "读我文件 readme\n");
+    const QString traditional = QString::fromUtf8("tunedeck 播放器說明\n歌詞會自動識別編碼，"
+                                                  "繁體中文的說明檔案\n讀我文件 readme\n");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray() << QString() << traditional;
+    QTest::newRow("UTF-8, mark") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF") << QString() << simplified;
+    QTest::newRow("UTF-16LE, mark") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << QString() << simplified;
+    QTest::newRow("GB18030") << QByteArray("GB18030") << QByteArray() << QString() << simplified + QString::fromUtf8("𠀀\n");
+    QTest::newRow("Big5, default settings") << QByteArray("Big5") << QByteArray() << QString() << traditional;
+    QTest::newRow("Big5, MultiLanguage") << QByteArray("Big5") << QByteArray() << "textcodec=1" << traditional;
+}
+
+void TestXreadme::encodings()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, options);
+    QFETCH(QString, text);
+    testutil::TempAppDir app;
+    if (!options.isEmpty())
+        OptionConfig().writeEntry(options.section('=', 0, 0), options.section('=', 1));
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QByteArray bytes = mark + QTextCodec::codecForName(codec)->fromUnicode(text.constData(), int(text.size()), &state);
+    QVERIFY(writeFile(app.file("readme.txt"), bytes));
+    XreadmeWidget page(nullptr);
+    QCOMPARE(page.textField()->text(), text);
+}
+
+void TestXreadme::notATextFile_data()
+{
+    hostilefiles::addRows();
+}
+
+// A notes file that is none gives the page of a missing file at once.
+void TestXreadme::notATextFile()
+{
+    QFETCH(int, kind);
+    testutil::TempAppDir app;
+    QVERIFY(hostilefiles::make(hostilefiles::Kind(kind), app.file("readme.txt")));
+    const hostilefiles::Watchdog watchdog(app.file("readme.txt"));
+    XreadmeWidget page(nullptr);
+    page.show();
+    QVERIFY2(!watchdog.fired(), "the page waited for a writer");
+    QVERIFY(page.textField()->text().isEmpty());
+    QVERIFY(!page.textField()->isVisible());
+}
+
 void TestXreadme::shippedNotes()
 {
     // The notes that ship with the player are plain ASCII, so they read the
-    // same as GBK on every machine.
+    // same on every machine.
     const QByteArray notes = readFile(QStringLiteral(TUNEDECK_SOURCE_DIR "/readme.txt"));
     QVERIFY(notes.size() > 1000);
     for (char c : notes)

@@ -6,6 +6,7 @@
 
 #include "lyrics/lyricparser.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ struct LyricReference
     void load(const QString &text, int limit)
     {
         insert(0.0, QString());
+        // The lines wait for the file's last offset tag.
+        QList<QPair<double, QString>> lines;
+        qint64 offsetMs = 0;
         for (const QString &raw : text.split(QLatin1Char('\n'))) {
             QString line = raw.trimmed();
             if (line.isEmpty())
@@ -64,6 +68,9 @@ struct LyricReference
                     tags.album = value;
                 } else if (key == "by") {
                     tags.author = value;
+                } else if (key == "offset"
+                           && QRegularExpression("^[+-]?[0-9]{1,15}$").match(value.trimmed()).hasMatch()) {
+                    offsetMs = value.trimmed().toLongLong();
                 } else {
                     bool ok1 = false;
                     bool ok2 = false;
@@ -74,7 +81,13 @@ struct LyricReference
                 }
             }
             for (double time : times)
-                insertSplit(time, line, limit);
+                lines.append({time, line});
+        }
+        for (const auto &[time, line] : lines) {
+            double shifted = offsetMs ? time - offsetMs / 1000.0 : time;
+            if (time >= 0.0 && shifted < 0.0)
+                shifted = 0.0;   // not before the start of the song
+            insertSplit(shifted, line, limit);
         }
         insert(lyric::EndTime, QString());
     }

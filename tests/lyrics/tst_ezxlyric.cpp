@@ -3,6 +3,7 @@
 #include "lyrics/ezxlyric.h"
 #include "lyricreference.h"
 
+#include "common/hostilefiles.h"
 #include "common/testutil.h"
 #include "settings/keys.h"
 
@@ -127,7 +128,15 @@ private slots:
     void parse();
     void codec_data();
     void codec();
+    void encodings_data();
+    void encodings();
     void missingFile();
+    void hostileFiles_data();
+    void hostileFiles();
+    void tagText_data();
+    void tagText();
+    void tagTimed_data();
+    void tagTimed();
     void seekTo_data();
     void seekTo();
     void sameAsReference();
@@ -138,6 +147,7 @@ private slots:
     void paintMissingColours();
     void paintCut();
     void paintColoursLive();
+    void paintStatic();
 
 private:
     // A widget of the given size with white background, loaded and sought.
@@ -186,8 +196,25 @@ void TestEzxLyric::parse_data()
         << QStringList{Begin, End} << QStringList() << "Last|Singer|Album|Me";
     QTest::newRow("upper-case tag") << none << "[TI:Song]"
         << QStringList{Begin, End} << QStringList{"unKnown section: TI -- Song\n"} << "|||";
-    QTest::newRow("offset") << none << "[offset:500]\n[00:01.00]A"
-        << QStringList{Begin, "1|A", End} << QStringList{"unKnown section: offset -- 500\n"}
+    // A positive offset shows every line earlier, wherever the tag stands.
+    QTest::newRow("offset at the start") << none << "[offset:500]\n[00:01.00]A\n[00:02]B"
+        << QStringList{Begin, "0.5|A", "1.5|B", End} << QStringList() << "|||";
+    QTest::newRow("offset at the end") << none << "[00:01.00]A\n[00:03]B\n[offset:-1500]\n"
+        << QStringList{Begin, "2.5|A", "4.5|B", End} << QStringList() << "|||";
+    QTest::newRow("offset on a timed line") << none << "[00:01.00][offset:+250][00:02]A"
+        << QStringList{Begin, "0.75|A", "1.75|A", End} << QStringList() << "|||";
+    // Moved before the start, lines show from the start, in file order;
+    // a time before the start in the file itself moves on as well.
+    QTest::newRow("offset before zero") << none << "[offset:2000]\n[00:01]A\n[00:00]Z\n[-1:00]N"
+        << QStringList{"-62|N", Begin, "0|A", "0|Z", End} << QStringList() << "|||";
+    QTest::newRow("last offset counts") << none << "[offset:100]\n[00:01]A\n[offset: 500 ]"
+        << QStringList{Begin, "0.5|A", End} << QStringList() << "|||";
+    QTest::newRow("offset unreadable") << none
+        << "[offset:abc]\n[offset:1.5]\n[offset:]\n[offset:99999999999999999]\n[00:01.00]A"
+        << QStringList{Begin, "1|A", End}
+        << QStringList{"unKnown section: offset -- abc\n", "unKnown section: offset -- 1.5\n",
+                       "unKnown section: offset -- \n",
+                       "unKnown section: offset -- 99999999999999999\n"}
         << "|||";
     QTest::newRow("bad tag before a time") << none << "[xx:yy][00:03]Text"
         << QStringList{Begin, "3|Text", End} << QStringList{"unKnown section: xx -- yy\n"}
@@ -276,8 +303,98 @@ void TestEzxLyric::codec_data()
     QTest::newRow("GBK by default") << gbkBytes << QString() << true;
     QTest::newRow("GBK, textcodec off") << gbkBytes << "textcodec=0" << true;
     QTest::newRow("Big5, textcodec on") << big5Bytes << "textcodec=1" << true;
-    QTest::newRow("Big5 read as GBK") << big5Bytes << "textcodec=0" << false;
-    QTest::newRow("GBK read as Big5") << gbkBytes << "textcodec=1" << false;
+    QTest::newRow("Big5, textcodec off: told by its bytes") << big5Bytes << "textcodec=0" << true;
+    QTest::newRow("GBK, textcodec on: told by its bytes") << gbkBytes << "textcodec=1" << true;
+}
+
+void TestEzxLyric::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QStringList>("expected");   // the title, then the entries
+
+    // One song in Chinese and Latin: in traditional characters for Big5 and
+    // the UTF forms, in simplified ones for GBK.
+    const QStringList traditional = {
+        "月亮代表我的心", "你問我愛你有多深 love", "我愛你有幾分 (part 2)",
+        "我的情也真 我的愛也真", "Moon 月亮代表我的心"};
+    const QStringList simplified = {
+        "月亮代表我的心", "你问我爱你有多深 love", "我爱你有几分 (part 2)",
+        "我的情也真 我的爱也真", "Moon 月亮代表我的心"};
+    // Characters GBK lacks: extension A and B ideographs (four bytes each
+    // in GB18030) and the euro sign.
+    const QStringList rare = {"一二三", "㐀 and 𠀀 in one line", "价格 5 €, 一二三四五",
+                              "后来 𠀁𠀂 我总算学会了", "end"};
+    const QStringList western = {"Café", "Déjà vu, très bien", "l’œuvre “quoted”",
+                                 "naïve € 5", "fin"};
+    const auto song = [](const QStringList &lines, const char *lineEnd) {
+        QString text = "[ti:" + lines.first() + "]" + lineEnd;
+        for (int i = 1; i < lines.size(); ++i)
+            text += QString::asprintf("[00:%02d.50]", i * 4) + lines.at(i) + lineEnd;
+        return text;
+    };
+    const auto entries = [](const QStringList &lines) {
+        QStringList out{lines.first(), Begin};
+        for (int i = 1; i < lines.size(); ++i)
+            out << QString::number(i * 4 + 0.5) + "|" + lines.at(i);
+        return out << End;
+    };
+    const auto encode = [](const char *codec, const QString &text, const char *mark = "") {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return QByteArray(mark)
+            + QTextCodec::codecForName(codec)->fromUnicode(text.constData(), int(text.size()), &state);
+    };
+
+    QTest::newRow("UTF-8") << encode("UTF-8", song(traditional, "\n")) << QString()
+        << QByteArray("UTF-8") << entries(traditional);
+    QTest::newRow("UTF-8, mark, CRLF") << encode("UTF-8", song(traditional, "\r\n"), "\xEF\xBB\xBF")
+        << QString() << QByteArray("UTF-8") << entries(traditional);
+    QTest::newRow("UTF-8, mark, textcodec on") << encode("UTF-8", song(simplified, "\n"), "\xEF\xBB\xBF")
+        << "textcodec=1" << QByteArray("UTF-8") << entries(simplified);
+    QTest::newRow("UTF-16LE, mark, CRLF") << encode("UTF-16LE", song(traditional, "\r\n"), "\xFF\xFE")
+        << QString() << QByteArray("UTF-16LE") << entries(traditional);
+    QTest::newRow("UTF-16BE, mark") << encode("UTF-16BE", song(traditional, "\n"), "\xFE\xFF")
+        << QString() << QByteArray("UTF-16BE") << entries(traditional);
+    QTest::newRow("GBK, CRLF") << encode("GBK", song(simplified, "\r\n")) << QString()
+        << QByteArray("GB18030") << entries(simplified);
+    QTest::newRow("GBK, textcodec on") << encode("GBK", song(simplified, "\n")) << "textcodec=1"
+        << QByteArray("GB18030") << entries(simplified);
+    QTest::newRow("GB18030 only characters") << encode("GB18030", song(rare, "\r\n")) << QString()
+        << QByteArray("GB18030") << entries(rare);
+    QTest::newRow("Big5, default settings") << encode("Big5", song(traditional, "\r\n")) << QString()
+        << QByteArray("BIG5") << entries(traditional);
+    QTest::newRow("Big5, textcodec on") << encode("Big5", song(traditional, "\n")) << "textcodec=1"
+        << QByteArray("BIG5") << entries(traditional);
+    QTest::newRow("Windows-1252") << encode("windows-1252", song(western, "\r\n")) << QString()
+        << QByteArray("WINDOWS-1252") << entries(western);
+    QTest::newRow("ISO-8859-1 read as Windows-1252") << encode("ISO-8859-1", song({"Café", "Déjà vu, très bien", "À bientôt, garçon", "naïve", "fin"}, "\n"))
+        << QString() << QByteArray("WINDOWS-1252")
+        << entries({"Café", "Déjà vu, très bien", "À bientôt, garçon", "naïve", "fin"});
+    // Bytes that are no text in any code page: the user's choice decides,
+    // and the times are read all the same.
+    const QByteArray noise = QByteArray::fromHex("80ff81fe8aff");
+    for (const auto &[options, encoding] : {qMakePair(QString(), QByteArray("GB18030")),
+                                            qMakePair(QString("textcodec=1"), QByteArray("BIG5"))}) {
+        const QByteArray bytes = "[ti:x]\n[00:04.50]" + noise + "\n[00:08.50]" + noise + "\n";
+        const QString text = QTextCodec::codecForName(encoding)->toUnicode(noise);
+        QTest::addRow("neither, %s", encoding.constData())
+            << bytes << options << encoding << QStringList{"x", Begin, "4.5|" + text, "8.5|" + text, End};
+    }
+}
+
+void TestEzxLyric::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, options);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QStringList, expected);
+
+    const auto w = loaded(bytes, options);
+    QVERIFY(w);
+    QCOMPARE(w->encoding(), encoding);
+    QCOMPARE(w->tags().title, expected.first());
+    QCOMPARE(entries(w->lyrics()), expected.mid(1));
 }
 
 void TestEzxLyric::codec()
@@ -311,6 +428,97 @@ void TestEzxLyric::missingFile()
     w.setPalette(palette);
     const QImage image = w.grab().toImage();
     QCOMPARE(countIn(image, 0, 119, Dark), 0);
+}
+
+void TestEzxLyric::hostileFiles_data()
+{
+    hostilefiles::addRows();
+}
+
+// Named like a lyric file but none: refused at once as a file that cannot be
+// opened, never waited on or read to its end.
+void TestEzxLyric::hostileFiles()
+{
+    QFETCH(int, kind);
+    QVERIFY(hostilefiles::make(hostilefiles::Kind(kind), "song.lrc"));
+    const hostilefiles::Watchdog watchdog("song.lrc");
+    ezxLyricWidget w;
+    QTest::ignoreMessage(QtWarningMsg, "Can't open song.lrc\n");
+    QCOMPARE(w.load("song.lrc"), -1);
+    QVERIFY2(!watchdog.fired(), "the load waited for a writer");
+    QVERIFY(w.lyrics().isEmpty());
+}
+
+void TestEzxLyric::tagText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("LRC text") << "[ti:Tagged]\r\n[00:01.00]A\r\n[offset:500]\n[00:03]B\n" << QString()
+        << false << QStringList{Begin, "0.5|A", "2.5|B", End};
+    QTest::newRow("LRC text after plain lines") << "Some words\n[00:02]Timed\n" << QString()
+        << false << QStringList{Begin, "2|Timed", End};
+    // Plain text from the top, the gaps between verses kept, the blank
+    // lines around the text dropped.
+    QTest::newRow("plain text") << "\n\n  First line \r\nSecond line\n\nThird\rFourth\n\n" << QString()
+        << true << QStringList{"0|First line", "0|Second line", "0|", "0|Third", "0|Fourth"};
+    // Bracketed words are no time tags: plain text, and nothing said.
+    QTest::newRow("bracketed words") << "[Chorus]\nLa la [x]\n[00:xx]" << QString() << true
+        << QStringList{"0|[Chorus]", "0|La la [x]", "0|[00:xx]"};
+    QTest::newRow("plain text, long lines split") << "abcdefghijklmnopqrstuvwxyz\n" << "Clength=10"
+        << true << QStringList{"0|abcdefghijklm", "0|nopqrstuvwxyz"};
+}
+
+void TestEzxLyric::tagText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, options);
+    QFETCH(bool, still);
+    QFETCH(QStringList, expected);
+    setOptions(options);
+    ezxLyricWidget w;
+    w.loadText(text);
+    QCOMPARE(w.isStatic(), still);
+    QCOMPARE(entries(w.lyrics()), expected);
+    QVERIFY(w.encoding().isEmpty());
+    // Static lines stay where they are whatever the time; timed ones move.
+    w.seekTo(0, 2);
+    QCOMPARE(w.currentIndex() == 0 && w.scrollOffset() == 0.0, still);
+}
+
+void TestEzxLyric::tagTimed_data()
+{
+    QTest::addColumn<QStringList>("timed");   // "seconds|text" as stored
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a line per entry") << QStringList{"1|First", "2.5| Second ", "4|"}
+        << QStringList{Begin, "1|First", "2.5|Second", "4|", End};
+    QTest::newRow("out of order") << QStringList{"3|C", "1|A", "0|Zero"}
+        << QStringList{Begin, "0|Zero", "1|A", "3|C", End};
+    // Words with a line break before each line's first: one line each, at
+    // its first word's time.
+    QTest::newRow("words of lines") << QStringList{"1|Hel", "1.5|lo ", "2|you", "3|\nSec", "3.5|ond", "4|\r\nEnd"}
+        << QStringList{Begin, "1|Hello you", "3|Second", "4|End", End};
+    QTest::newRow("line breaks inside a line") << QStringList{"1|one\ntwo"}
+        << QStringList{Begin, "1|one two", End};
+    QTest::newRow("nothing") << QStringList() << QStringList{Begin, End};
+}
+
+void TestEzxLyric::tagTimed()
+{
+    QFETCH(QStringList, timed);
+    QFETCH(QStringList, expected);
+    LyricList lines;
+    for (const QString &entry : std::as_const(timed)) {
+        const qsizetype bar = entry.indexOf('|');
+        lines.append({entry.left(bar).toDouble(), entry.mid(bar + 1)});
+    }
+    ezxLyricWidget w;
+    w.loadTimed(lines);
+    QVERIFY(!w.isStatic());
+    QCOMPARE(entries(w.lyrics()), expected);
 }
 
 void TestEzxLyric::seekTo_data()
@@ -366,7 +574,8 @@ void TestEzxLyric::sameAsReference()
     const QStringList tags = {
         "[00:00]", "[00:05.5]", "[00:10]", "[00:10.00]", "[00:10:50]", "[01:00.25]",
         "[-1:30]", "[00:-3]", "[ 00:07]", "[00:1e1]", "[00:nan]", "[00:inf]",
-        "[ti:T]", "[ar:A]", "[al:B]", "[by:C]", "[TI:x]", "[offset:500]", "[]", "[:]",
+        "[ti:T]", "[ar:A]", "[al:B]", "[by:C]", "[TI:x]", "[offset:500]", "[offset:-1500]",
+        "[offset:+250]", "[offset: 30 ]", "[offset:x]", "[offset:1e3]", "[]", "[:]",
         "[abc]", "[00:08", "[x"};
     const QStringList texts = {
         "", "Hi", "  two blanks", "Hi[00:02.00]", "[00:09]late", QString::fromUtf8("你好"),
@@ -383,7 +592,14 @@ void TestEzxLyric::sameAsReference()
         };
         const bool big5 = rng.bounded(4) == 0;
         const QString options = pick(limits) + (big5 ? ";textcodec=1" : "");
-        QTextCodec *codec = QTextCodec::codecForName(big5 ? "Big5" : "GBK");
+        const textdecode::Fallback fallback = big5 ? textdecode::Fallback::Big5
+                                                   : textdecode::Fallback::Gb18030;
+        // Files in the user's code page, and now and then in a UTF form
+        // (UTF-16 always with its mark, UTF-8 now with and now without).
+        const QByteArray encoder = big5 ? "Big5" : pick({"GBK", "GBK", "UTF-8", "UTF-16LE"}).toLatin1();
+        QTextCodec *codec = QTextCodec::codecForName(encoder);
+        const QByteArray mark = encoder == "UTF-16LE" ? "\xFF\xFE"
+                                : encoder == "UTF-8" && rng.bounded(2) ? "\xEF\xBB\xBF" : "";
         const testutil::TempAppDir dir;   // a settings file of its own
         setOptions(options);
         ezxLyricWidget w;
@@ -404,14 +620,19 @@ void TestEzxLyric::sameAsReference()
             }
             // Broken files too: a lone first byte of a two-byte character
             // before some line feeds.
-            QByteArray bytes = codec->fromUnicode(lrc);
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            QByteArray bytes = mark + codec->fromUnicode(lrc.constData(), int(lrc.size()), &state);
             for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 2)) {
                 if (rng.bounded(6) == 0)
                     bytes.insert(at++, char(0x81 + rng.bounded(0x7e)));
             }
             QVERIFY(testutil::writeFile("song.lrc", bytes));
             QCOMPARE(w.load("song.lrc"), 0);
-            ref.load(codec->toUnicode(bytes), limit);
+            // The reference decodes the whole file at once, in the encoding
+            // the bytes show.
+            const QByteArray encoding = textdecode::detect(bytes, fallback);
+            QCOMPARE(w.encoding(), encoding);
+            ref.load(textdecode::decodeAs(bytes, encoding), limit);
         }
         for (int i = rng.bounded(5); i > 0; --i) {
             const double time = rng.bounded(4) * 5.0;
@@ -573,6 +794,36 @@ void TestEzxLyric::paintColoursLive()
     const QImage image = w->grab().toImage();
     QVERIFY(countIn(image, rows.first, rows.second, Greenish) > 0);
     QCOMPARE(countIn(image, rows.first, rows.second, Reddish), 0);
+}
+
+// Unsynchronised lyrics: line after line from the top in the second colour,
+// whatever the time.
+void TestEzxLyric::paintStatic()
+{
+    setOptions(RedAndBlue);
+    ezxLyricWidget w;
+    w.loadText("HHHH\nHHHH\n\nHHHH\n");
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    w.setPalette(palette);
+    w.resize(234, 120);
+    const int lh = w.lineHeight();
+    const int ascent = QFontMetrics(w.font()).ascent();
+    QVERIFY(4 * lh < 120);
+    for (int seconds : {0, 30}) {
+        w.seekTo(0, seconds);
+        const QImage image = w.grab().toImage();
+        const auto ink = [&](int line) {
+            const auto rows = band(w, line * lh + ascent);
+            return countIn(image, rows.first, rows.second, Bluish);
+        };
+        QVERIFY(ink(0) > 0);
+        QVERIFY(ink(1) > 0);
+        QCOMPARE(ink(2), 0);   // the gap between verses
+        QVERIFY(ink(3) > 0);
+        QCOMPARE(countIn(image, 0, 119, Reddish), 0);
+        QCOMPARE(countIn(image, 4 * lh, 119, Bluish), 0);
+    }
 }
 
 QTEST_MAIN(TestEzxLyric)

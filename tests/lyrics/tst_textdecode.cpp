@@ -62,6 +62,27 @@ void TestTextDecode::decode_data()
     // every byte pairs as Chinese, so the user's code page decides.
     const QString love = QString::fromUtf8("[00:01.00]\xe7\x88\xb1\n");
     QTest::newRow("short GBK") << encoded("GBK", love) << false << QByteArray("GB18030") << love;
+    // Short GBK texts that are valid UTF-8 by chance ("为" and "也" read
+    // as Greek and Cyrillic letters): still GBK, as they always read.
+    for (const char *chinese : {"\xe4\xb8\xba", "\xe4\xb9\x9f \xe4\xb8\x80", "\xe4\xb9\x8b\xe5\xad\xa6\xe4\xb9\x88\xe4\xb9\x8b"}) {
+        const QString line = QString::fromUtf8("[00:00.52]") + QString::fromUtf8(chinese) + "\r\n";
+        QVERIFY(textdecode::isValidUtf8(encoded("GBK", line).constData(), encoded("GBK", line).size()));
+        QTest::addRow("GBK valid as UTF-8: %s", qPrintable(QString::fromUtf8(chinese)))
+            << encoded("GBK", line) << false << QByteArray("GB18030") << line;
+    }
+    // Taken by the detector for Latin-1: its answer is guarded like any
+    // other one-byte code page's.
+    const QString latinLike = QString::fromUtf8("[00:00.75]\xe9\x83\xbd\xe9\xa3\x8e\xe6\xb2\xa1\n");
+    QTest::newRow("short GBK the detector takes for Latin-1") << encoded("GBK", latinLike) << false
+                                                              << QByteArray("GB18030") << latinLike;
+    // UTF-8 whose accented letters pair in GB2312 as well, and a Russian
+    // line (its letters from "р" on have no GB2312 pair): still UTF-8.
+    for (const char *utf8 : {"Caf\xc3\xa9 na\xc3\xafve", "\xc3\xa9t\xc3\xa9",
+                             "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80"}) {
+        const QString line = QString::fromUtf8("[00:00.52]") + QString::fromUtf8(utf8) + "\n";
+        QTest::addRow("UTF-8 pairing as GB2312: %s", utf8)
+            << encoded("UTF-8", line) << false << QByteArray("UTF-8") << line;
+    }
     // GB18030 has characters GBK lacks (four-byte forms).
     const QString rare = QString::fromUtf8("[00:01.00]\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89 \xf0\xa0\x80\x80 \xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b\xe4\xba\x94\n");
     QTest::newRow("GB18030 only") << encoded("GB18030", rare) << false << QByteArray("GB18030") << rare;
