@@ -4,6 +4,7 @@
 // same lines from a lyric file beside the song.
 
 #include "app/songlyrics.h"
+#include "bench/common/verdict.h"
 #include "common/testutil.h"
 #include "files/songtags.h"
 #include "lyrics/ezxlyric.h"
@@ -17,14 +18,11 @@
 
 namespace {
 
-int misses = 0;
+bench::Verdict verdict;
 
 void report(const char *what, double value, const char *unit, double limit)
 {
-    const bool pass = value <= limit;
-    misses += pass ? 0 : 1;
-    std::printf("%-48s %9.3f %-3s (limit %g) %s\n", what, value, unit, limit,
-                pass ? "PASS" : "FAIL");
+    verdict.atMost(what, value, limit, unit);
 }
 
 // The median of the runs in milliseconds.
@@ -77,5 +75,5 @@ int main(int argc, char **argv)
     report("lyric file beside the song (300 lines)", medianMs(51, "file.mp3"), "ms", 20);
     report("MP3, SYLT (300 lines)", medianMs(51, "timed.mp3"), "ms", 20);
     report("OGG, LYRICS with LRC text (300 lines)", medianMs(51, "text.ogg"), "ms", 20);
-    return misses == 0 ? 0 : 1;
+    return verdict.exitCode();
 }

@@ -3,6 +3,7 @@
 // loader that read every file as GBK, side by side in one run.
 
 #include "lyrics/ezxlyric.h"
+#include "bench/common/verdict.h"
 #include "lyrics/textdecode.h"
 #include "lyrics/textfile.h"
 
@@ -100,14 +101,11 @@ QList<double> medianUs(int runs, const QList<std::function<void()>> &works)
     return out;
 }
 
-int misses = 0;
+bench::Verdict verdict;
 
 void report(const QByteArray &what, double value, const char *unit, double limit)
 {
-    const bool pass = value <= limit;
-    misses += pass ? 0 : 1;
-    std::printf("%-58s %9.3f %-3s (limit %g) %s\n", what.constData(), value, unit, limit,
-                pass ? "PASS" : "FAIL");
+    verdict.atMost(what.constData(), value, limit, unit);
 }
 
 } // namespace
@@ -175,5 +173,5 @@ int main(int argc, char **argv)
         report(QByteArray("widget load 10,000 lines, ") + f.name + " (" + chosen + ")", us / 1000.0,
                "ms", 20);
     }
-    return misses == 0 ? 0 : 1;
+    return verdict.exitCode();
 }
