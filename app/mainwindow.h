@@ -67,6 +67,11 @@ public:
     // The window's y offset of elements below the top bar in the current mode.
     int belowBarShift() const { return windowedMode ? skin::WindowedShift : 0; }
     skin::Images &images() { return m_images; }
+    // Sets the stored volume (0 to 80) and makes it heard, on the mixer or
+    // in the player; the knob of the volume bar follows unless the caller
+    // drew it. The volume keys, the volume drag and the desktop's media
+    // controls all come here.
+    void setStoredVolume(int volume, bool drawKnob = true);
 
 public slots:
     void sltwarning();
@@ -183,6 +188,7 @@ public:
 private:
     void buildMenus(const OptionConfig &options);
     void setUpPlayList(const OptionConfig &options);
+    void setUpSound();
     void closeLyrics(bool stopping);
     void step(int direction);
     void showUpperPanel(QWidget *panel);

@@ -8,7 +8,6 @@
 #include "files/myplaylist.h"
 #include "panels/mylock.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
 
 #include <QApplication>
 
@@ -81,14 +80,14 @@ void MainWindow::sltKeyPress(int key)
 
 void MainWindow::keyVolume(int step)
 {
-    OptionConfig options;
-    const int volume = readKey(options, Keys::Volume) + step;
+    int volume;
+    {
+        OptionConfig options;
+        volume = readKey(options, Keys::Volume) + step;
+    }
     if (volume < 0 || volume > VolumeMax)
         return;
-    oss_SetVolume(volume);
-    drawBarKnob("sound_position_bar.png", layout.sound_position_barX,
-                layout.sound_position_barY - belowBarShift(), volume / 2 + 156);
-    writeKey(options, Keys::Volume, volume);
+    setStoredVolume(volume);
 }
 
 void MainWindow::keyNext(int)

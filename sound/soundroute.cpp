@@ -1,0 +1,227 @@
+#include "sound/soundroute.h"
+
+#include "engine/log.h"
+#include "settings/keys.h"
+#include "sound/sound.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double MaxGain = 12.0;    // the player's equalizer takes -12..12 dB
+constexpr double BassBoost = 6.0;   // on the two lowest bands
+constexpr int BassBands = 2;
+
+std::optional<SoundRoute::Kind> &forced()
+{
+    static std::optional<SoundRoute::Kind> k;
+    return k;
+}
+
+// A gain as the player reads it: "7.2", "-12", "0".
+QString number(double v)
+{
+    return QString::number(v, 'g', 4);
+}
+
+} // namespace
+
+QString SoundRoute::playerVolume(int stored)
+{
+    // 80 is the top of the stored scale, 100 the player's.
+    return number(std::clamp(stored, 0, 80) * 100.0 / 80.0);
+}
+
+bool SoundRoute::hasEqualizer(const State &s)
+{
+    return s.equalizerOn || (s.kind == Kind::Player && s.bass);
+}
+
+SoundRoute::Gains SoundRoute::gains(const State &s)
+{
+    Gains g{};
+    for (int band = 0; band < 10; ++band) {
+        double dB = 0;
+        if (s.equalizerOn)
+            dB = (s.panel[0] + s.panel[band + 1]) * 12.0 / 20.0;
+        if (s.kind == Kind::Player && s.bass && band < BassBands)
+            dB += BassBoost;
+        g[band] = std::clamp(dB, -MaxGain, MaxGain);
+    }
+    return g;
+}
+
+QString SoundRoute::gainText(const Gains &g)
+{
+    QStringList parts;
+    for (double v : g)
+        parts << number(v);
+    return parts.join(QLatin1Char(':'));
+}
+
+QStringList SoundRoute::arguments(const State &s)
+{
+    QStringList out;
+    const bool player = s.kind == Kind::Player;
+    if (player)
+        out << QStringLiteral("-softvol") << QStringLiteral("-volume") << playerVolume(s.volume);
+    // A video's channel choice is among its own options already.
+    if (player && !s.video && (s.left || s.right)) {
+        out << QStringLiteral("-af-add")
+            << QString::fromLatin1(s.left ? "channels=2:2:0:0:0:1" : "channels=2:2:1:0:1:1");
+    }
+    if (hasEqualizer(s))
+        out << QStringLiteral("-af-add") << QStringLiteral("equalizer=") + gainText(gains(s));
+    if (player && s.effect3D)
+        out << QStringLiteral("-af-add") << QStringLiteral("extrastereo");
+    return out;
+}
+
+SoundRoute &SoundRoute::instance()
+{
+    // Never destroyed: it outlives the application object it times on.
+    static SoundRoute *route = new SoundRoute;
+    // A program part used without the main window (a test of it) gets the
+    // route of the machine it runs on.
+    if (!route->m_chosen)
+        route->choose();
+    return *route;
+}
+
+SoundRoute::SoundRoute()
+{
+    m_equalizerTimer.setSingleShot(true);
+    connect(&m_equalizerTimer, &QTimer::timeout, this, &SoundRoute::sendEqualizer);
+}
+
+void SoundRoute::force(std::optional<Kind> kind)
+{
+    forced() = kind;
+}
+
+void SoundRoute::choose()
+{
+    if (forced())
+        m_kind = *forced();
+    else
+        m_kind = mixer_available() ? Kind::Mixer : Kind::Player;
+    m_chosen = true;
+    m_filterRunning = m_3DRunning = false;
+    m_equalizerTimer.stop();
+    tdlog::write(m_kind == Kind::Mixer
+                     ? QStringLiteral("Sound: the OSS mixer /dev/mixer")
+                     : QStringLiteral("Sound: the player's own volume and filters (no /dev/mixer)"));
+}
+
+SoundRoute::State SoundRoute::state(bool video) const
+{
+    State s;
+    s.kind = m_kind;
+    s.video = video;
+    {
+        const OptionConfig options;
+        s.volume = readKey(options, Keys::Volume);
+        s.equalizerOn = readKey(options, Keys::EqualizerOn);
+        s.bass = readKey(options, Keys::Tsound);
+        s.effect3D = readKey(options, Keys::Sound3D);
+        s.left = readKey(options, Keys::Lstereo);
+        s.right = readKey(options, Keys::Rstereo);
+    }
+    // Reading only: choosing a group the file lacks would write the file.
+    Configfile xmms(QDir::currentPath() + "/" + Keys::XmmsConfigFile, Configfile::FilePath);
+    if (xmms.hasGroup(Keys::XmmsGroup)) {
+        xmms.setGroup(Keys::XmmsGroup);
+        s.panel[0] = readKey(xmms, Keys::EqualizerPreamp);
+        for (int band = 0; band < 10; ++band)
+            s.panel[band + 1] = readKey(xmms, Keys::equalizerBand(band));
+    }
+    return s;
+}
+
+QStringList SoundRoute::startArguments(bool video)
+{
+    const State s = state(video);
+    m_filterRunning = hasEqualizer(s);
+    m_3DRunning = s.kind == Kind::Player && s.effect3D;
+    m_equalizerTimer.stop();
+    return arguments(s);
+}
+
+bool SoundRoute::send(const QString &command)
+{
+    return m_sender && m_sender(command);
+}
+
+void SoundRoute::setVolume(int stored)
+{
+    if (usesMixer())
+        oss_SetVolume(stored);
+    else
+        send(QStringLiteral("volume %1 1").arg(playerVolume(stored)));
+}
+
+int SoundRoute::gainChange() const
+{
+    return usesMixer() ? audio_volume_change() : 0;
+}
+
+void SoundRoute::set3D(bool on)
+{
+    if (usesMixer()) {
+        ezx3DFixSound(on ? 1 : 0);
+        return;
+    }
+    if (on == m_3DRunning)
+        return;
+    if (send(on ? QStringLiteral("af_add extrastereo") : QStringLiteral("af_del extrastereo")))
+        m_3DRunning = on;
+}
+
+void SoundRoute::setBass(bool on)
+{
+    if (usesMixer()) {
+        // The bass request takes 0 for on and any other value for off.
+        ezxTDFixSound(on ? 0 : 60);
+        return;
+    }
+    equalizerChanged();
+}
+
+void SoundRoute::equalizerChanged()
+{
+    // A command waiting for its turn will carry the newest values.
+    if (m_equalizerTimer.isActive())
+        return;
+    const qint64 since = m_lastEqualizer.isValid() ? m_lastEqualizer.elapsed() : CommandInterval;
+    if (since >= CommandInterval)
+        sendEqualizer();
+    else
+        m_equalizerTimer.start(int(CommandInterval - since));
+}
+
+void SoundRoute::sendEqualizer()
+{
+    const State s = state();
+    m_lastEqualizer.start();
+    if (m_filterRunning) {
+        // A running filter takes new gains without a restart.
+        send(QStringLiteral("af_cmdline equalizer ") + gainText(gains(s)));
+    } else if (hasEqualizer(s)) {
+        // The player started without the filter (the bass boost switched on
+        // with the equalizer off): it gets one now.
+        if (send(QStringLiteral("af_add equalizer=") + gainText(gains(s))))
+            m_filterRunning = true;
+    }
+}
+
+int SoundRoute::routingFix(int v)
+{
+    return instance().usesMixer() ? ezxFixSound(v) : 0;
+}
+
+int SoundRoute::bassFix(int v)
+{
+    return instance().usesMixer() ? ezxTDFixSound(v) : 0;
+}
