@@ -214,8 +214,8 @@ void MainWindow::buildMenus(const OptionConfig &options)
 void MainWindow::setUpSound()
 {
     // main window -> sound route: the route is chosen once, at start.
+    SoundRoute::choose();
     SoundRoute &route = SoundRoute::instance();
-    route.choose();
     // sound route -> engine: commands reach only a player of ours that runs
     // (not the external audio player).
     route.setSender([this](const QString &command) {

@@ -79,15 +79,21 @@ QStringList SoundRoute::arguments(const State &s)
     return out;
 }
 
-SoundRoute &SoundRoute::instance()
+SoundRoute &SoundRoute::object()
 {
     // Never destroyed: it outlives the application object it times on.
     static SoundRoute *route = new SoundRoute;
+    return *route;
+}
+
+SoundRoute &SoundRoute::instance()
+{
+    SoundRoute &route = object();
     // A program part used without the main window (a test of it) gets the
     // route of the machine it runs on.
-    if (!route->m_chosen)
-        route->choose();
-    return *route;
+    if (!route.m_chosen)
+        choose();
+    return route;
 }
 
 SoundRoute::SoundRoute()
@@ -103,14 +109,15 @@ void SoundRoute::force(std::optional<Kind> kind)
 
 void SoundRoute::choose()
 {
+    SoundRoute &r = object();
     if (forced())
-        m_kind = *forced();
+        r.m_kind = *forced();
     else
-        m_kind = mixer_available() ? Kind::Mixer : Kind::Player;
-    m_chosen = true;
-    m_filterRunning = m_3DRunning = false;
-    m_equalizerTimer.stop();
-    tdlog::write(m_kind == Kind::Mixer
+        r.m_kind = mixer_available() ? Kind::Mixer : Kind::Player;
+    r.m_chosen = true;
+    r.m_filterRunning = r.m_3DRunning = false;
+    r.m_equalizerTimer.stop();
+    tdlog::write(r.m_kind == Kind::Mixer
                      ? QStringLiteral("Sound: the OSS mixer /dev/mixer")
                      : QStringLiteral("Sound: the player's own volume and filters (no /dev/mixer)"));
 }

@@ -63,7 +63,7 @@ public:
     static SoundRoute &instance();
 
     // Probes the mixer, unless a test forced a route, and logs the choice.
-    void choose();
+    static void choose();
     // A test's choice, kept by every later choose(); none: probe again.
     static void force(std::optional<Kind> kind);
     Kind kind() const { return m_kind; }
@@ -100,6 +100,7 @@ public:
 
 private:
     SoundRoute();
+    static SoundRoute &object();
     bool send(const QString &command);
     void sendEqualizer();
 
