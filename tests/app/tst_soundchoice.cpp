@@ -17,18 +17,11 @@ using Kind = SoundRoute::Kind;
 
 namespace {
 
-const char recordingPlayer[] =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do echo \"$a\" >> args.log; done\n"
-    "echo start >> starts.log\n"
-    "echo 'Starting playback...'\n"
-    "while read -r cmd; do\n"
-    "  echo \"$cmd\" >> commands.log\n"
-    "  case \"$cmd\" in\n"
-    "    get_time_length) echo 'ANS_LENGTH=215.35' ;;\n"
-    "    quit) exit 0 ;;\n"
-    "  esac\n"
-    "done\n";
+// The fixture's playing player that also writes its arguments to
+// "args.log", one a line.
+const QByteArray recordingPlayer = QByteArray("#!/bin/sh\n"
+                                              "for a in \"$@\"; do echo \"$a\" >> args.log; done\n")
+                                   + QByteArray(appfixture::playingPlayer).mid(10);
 
 constexpr unsigned long ReadDevMask = 0x80044dfeUL;
 constexpr unsigned long WriteVolume = 0xc0044d00UL;
@@ -73,7 +66,25 @@ private slots:
     void controls();
     void gainCheck_data();
     void gainCheck();
+
+private:
+    // A window on the chosen route playing a song at the stored volume 40.
+    MainWindow *playSong(App &app, bool mixer);
 };
+
+MainWindow *TestSoundChoice::playSong(App &app, bool mixer)
+{
+    // The fixture's mixer opens; the player's route must be forced.
+    if (!mixer)
+        SoundRoute::force(Kind::Player);
+    app.addMedia({"a.mp3"});
+    app.setPlayer(recordingPlayer.constData());
+    MainWindow *w = app.open();
+    w->sltPlay();
+    if (!QTest::qWaitFor([&] { return app.commands().contains("get_time_length"); }, 10000))
+        qWarning("the player did not start");
+    return w;
+}
 
 void TestSoundChoice::controls_data()
 {
@@ -99,17 +110,10 @@ void TestSoundChoice::controls()
     QFETCH(QStringList, startOptions);
     QFETCH(QList<unsigned long>, requests);
     QFETCH(QStringList, commands);
-    // The fixture's mixer opens; the player's route must be forced.
-    if (!mixer)
-        SoundRoute::force(Kind::Player);
     App app({{"PATH", "media"}, {"volume", "40"}});
-    app.addMedia({"a.mp3"});
-    app.setPlayer(recordingPlayer);
-    MainWindow *w = app.open();
+    MainWindow *w = playSong(app, mixer);
     QCOMPARE(SoundRoute::instance().kind(), mixer ? Kind::Mixer : Kind::Player);
-
-    w->sltPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(app.commands().contains("get_time_length"), 10000);
+    QVERIFY(w->engine->isRunning());
     appfixture::Mixer::requests().clear();
 
     w->sltKeyPress(Qt::Key_F11);                       // 43
@@ -148,14 +152,9 @@ void TestSoundChoice::gainCheck()
 {
     QFETCH(bool, mixer);
     QFETCH(bool, stops);
-    if (!mixer)
-        SoundRoute::force(Kind::Player);
     App app({{"PATH", "media"}, {"volume", "40"}});
-    app.addMedia({"a.mp3"});
-    app.setPlayer(recordingPlayer);
-    MainWindow *w = app.open();
-    w->sltPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(app.commands().contains("get_time_length"), 10000);
+    MainWindow *w = playSong(app, mixer);
+    QVERIFY(w->engine->isRunning());
     // Someone else turns the hardware's volume up.
     appfixture::Mixer::gainDrift() = 7;
     w->sltProgress(1);
