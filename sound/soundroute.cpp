@@ -7,6 +7,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 
 namespace {
 
@@ -20,10 +22,67 @@ std::optional<SoundRoute::Kind> &forced()
     return k;
 }
 
-// A gain as the player reads it: "7.2", "-12", "0".
+// The player's ten-band filter, as it computes: band k is a resonator at
+// 31.25 * 2^k Hz (bandwidth 1.2 times the centre), and the bands run one
+// after another, each adding its gain times its band's part to the signal.
+// So the bands' skirts multiply: ten equal cuts of 12 dB take 13 to 24 dB
+// off the band centres, not 12. Modelled at 44.1 kHz.
+class PlayerFilter
+{
+public:
+    PlayerFilter()
+    {
+        const double pi = 3.14159265358979323846;
+        constexpr double rate = 44100, q = 1.2;
+        for (int k = 0; k < 10; ++k) {
+            const double th = 2 * pi * 31.25 * std::pow(2.0, k) / rate;
+            const double c = (1 - std::tan(th * q / 2)) / (1 + std::tan(th * q / 2));
+            const double a0 = (1 + c) * std::cos(th), a1 = -c, b0 = (1 - c) / 2, b1 = -1.005;
+            for (int j = 0; j < 10; ++j) {
+                const std::complex<double> z1 =
+                    std::polar(1.0, -2 * pi * 31.25 * std::pow(2.0, j) / rate);
+                m_band[j][k] = b0 * (1.0 + b1 * z1 * z1) / (1.0 - a0 * z1 - a1 * z1 * z1);
+            }
+        }
+    }
+    // The change in dB at each band centre for the gains in dB.
+    SoundRoute::Gains response(const SoundRoute::Gains &g) const
+    {
+        SoundRoute::Gains r{};
+        for (int j = 0; j < 10; ++j) {
+            for (int k = 0; k < 10; ++k)
+                r[j] += 20 * std::log10(std::abs(1.0 + (std::pow(10.0, g[k] / 20) - 1) * m_band[j][k]));
+        }
+        return r;
+    }
+    // Gains that move every band centre by the same dB, as near as the
+    // filter's range allows.
+    SoundRoute::Gains even(double dB) const
+    {
+        SoundRoute::Gains g;
+        g.fill(dB);
+        for (int step = 0; step < 60; ++step) {
+            const SoundRoute::Gains r = response(g);
+            for (int k = 0; k < 10; ++k)
+                g[k] = std::clamp(g[k] + 0.8 * (dB - r[k]), -MaxGain, MaxGain);
+        }
+        return g;
+    }
+
+private:
+    std::complex<double> m_band[10][10];   // [centre][band]
+};
+
+const PlayerFilter &playerFilter()
+{
+    static const PlayerFilter f;
+    return f;
+}
+
+// A gain as the player reads it: "7.2", "-12", "0", "-7.63".
 QString number(double v)
 {
-    return QString::number(v, 'g', 4);
+    return QString::number(std::round(v * 100) / 100, 'g', 6);
 }
 
 } // namespace
@@ -42,10 +101,14 @@ bool SoundRoute::hasEqualizer(const State &s)
 SoundRoute::Gains SoundRoute::gains(const State &s)
 {
     Gains g{};
+    // The preamp's share of each band: what moves every centre by it.
+    Gains preamp{};
+    if (s.equalizerOn && s.panel[0] != 0)
+        preamp = playerFilter().even(s.panel[0] * 12.0 / 20.0);
     for (int band = 0; band < 10; ++band) {
         double dB = 0;
         if (s.equalizerOn)
-            dB = (s.panel[0] + s.panel[band + 1]) * 12.0 / 20.0;
+            dB = preamp[band] + s.panel[band + 1] * 12.0 / 20.0;
         if (s.kind == Kind::Player && s.bass && band < BassBands)
             dB += BassBoost;
         g[band] = std::clamp(dB, -MaxGain, MaxGain);

@@ -48,8 +48,8 @@ public:
     // The stored volume 0..80 on the player's scale 0..100.
     static QString playerVolume(int stored);
     // The filter's ten gains in dB: a panel value v is v * 12 / 20 dB, the
-    // preamp shifts every band alike, the bass boost adds 6 dB to the two
-    // lowest bands on the player's route; all held within the filter's
+    // preamp shifts every band centre alike, the bass boost adds 6 dB to the
+    // two lowest bands on the player's route; all held within the filter's
     // +-12 dB. Without the equalizer only the bass boost remains.
     static Gains gains(const State &s);
     // Whether the player gets the equalizer filter at all.

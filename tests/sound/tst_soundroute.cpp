@@ -140,9 +140,11 @@ void TestSoundRoute::gains_data()
     QTest::newRow("ends of the sliders")
         << QList<int>{0, 19, -20, 10, -10, 1, 0, 0, 0, 0, 5} << false << false << true
         << "11.4:-12:6:-6:0.6:0:0:0:0:3";
-    QTest::newRow("preamp shifts every band, held at 12")
+    // The bands' skirts multiply: the preamp's share of each band is what
+    // lowers every centre by 12 dB, less in the middle than at the ends.
+    QTest::newRow("preamp moves every centre alike, held at 12")
         << QList<int>{-20, 19, 0, 0, 0, 0, 0, 0, 0, -20, 10} << false << false << true
-        << "-0.6:-12:-12:-12:-12:-12:-12:-12:-12:-6";
+        << "-0.6:-9.24:-7.79:-7.67:-7.57:-7.27:-6.26:-4.13:-12:-5.52";
     QTest::newRow("bass on the two lowest bands")
         << QList<int>{0, 0, 10, 10, 0, 0, 0, 0, 0, 0, 0} << true << false << true
         << "6:12:6:0:0:0:0:0:0:0";
@@ -247,10 +249,11 @@ void TestSoundRoute::storedSettings()
                         "[xmms]\nequalizer_preamp=-5\nequalizer_band0=10\nequalizer_band9=3.5\n");
     SoundRoute::force(Kind::Player);
     SoundRoute::instance().choose();
-    // A value that is not an integer counts as 0, as on the panel.
+    // A value that is not an integer counts as 0, as on the panel; the
+    // preamp's -3 dB and the bass boost come on top of the bands.
     QCOMPARE(SoundRoute::instance().startArguments(false),
              (QStringList{"-softvol", "-volume", "75", "-af-add", "channels=2:2:0:0:0:1", "-af-add",
-                          "equalizer=9:3:-3:-3:-3:-3:-3:-3:-3:-3"}));
+                          "equalizer=8.44:4.86:-1.67:-1.55:-1.56:-1.49:-1.14:-0.4:0:-2.97"}));
 }
 
 void TestSoundRoute::commandsOnEachRoute()
