@@ -162,6 +162,9 @@ SoundRoute &SoundRoute::instance()
 SoundRoute::SoundRoute()
 {
     m_equalizerTimer.setSingleShot(true);
+    // A coarse timer may fire early, which would let more than one command
+    // through in an interval.
+    m_equalizerTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_equalizerTimer, &QTimer::timeout, this, &SoundRoute::sendEqualizer);
 }
 
