@@ -12,7 +12,6 @@
 #include "platform/imagefile.h"
 #include "platform/ZMessageBox.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
 #include "sound/soundroute.h"
 
 #include <QApplication>
@@ -258,6 +257,8 @@ void MainWindow::setUpPlayList(const OptionConfig &options)
 MainWindow::~MainWindow()
 {
     tdlog::write(QStringLiteral("~MainWindow"));
+    // The sound route outlives the window: it must not call into it.
+    SoundRoute::instance().setSender(nullptr);
     // The engine holds the key filter; it goes first. The menus without a
     // parent share submenus, so the menus holding them go before them.
     delete engine;

@@ -7,7 +7,6 @@
 #include "engine/videoplayer.h"
 #include "platform/UTIL_GetPhoneInCall.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
 #include "sound/soundroute.h"
 
 #include <QDeadlineTimer>
