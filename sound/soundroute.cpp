@@ -95,7 +95,10 @@ QString SoundRoute::playerVolume(int stored)
 
 bool SoundRoute::hasEqualizer(const State &s)
 {
-    return s.equalizerOn || (s.kind == Kind::Player && s.bass);
+    // A flat filter leaves the sound as it is and costs the player about a
+    // fifth more time; a drag adds it to the running player when needed.
+    const Gains g = gains(s);
+    return std::any_of(g.begin(), g.end(), [](double dB) { return dB != 0; });
 }
 
 SoundRoute::Gains SoundRoute::gains(const State &s)
@@ -282,8 +285,8 @@ void SoundRoute::sendEqualizer()
         // A running filter takes new gains without a restart.
         send(QStringLiteral("af_cmdline equalizer ") + gainText(gains(s)));
     } else if (hasEqualizer(s)) {
-        // The player started without the filter (the bass boost switched on
-        // with the equalizer off): it gets one now.
+        // The player started without the filter (all flat, or the bass
+        // boost switched on with the equalizer off): it gets one now.
         if (send(QStringLiteral("af_add equalizer=") + gainText(gains(s))))
             m_filterRunning = true;
     }

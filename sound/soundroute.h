@@ -52,7 +52,8 @@ public:
     // two lowest bands on the player's route; all held within the filter's
     // +-12 dB. Without the equalizer only the bass boost remains.
     static Gains gains(const State &s);
-    // Whether the player gets the equalizer filter at all.
+    // Whether the player gets the equalizer filter at all: not when it
+    // would leave every band as it is.
     static bool hasEqualizer(const State &s);
     // "G0:G1:...:G9".
     static QString gainText(const Gains &g);

@@ -68,7 +68,8 @@ private slots:
     void gainCheck();
 
 private:
-    // A window on the chosen route playing a song at the stored volume 40.
+    // A window on the chosen route playing a song at the stored volume 40,
+    // with the equalizer's band 4 raised to 10.
     MainWindow *playSong(App &app, bool mixer);
 };
 
@@ -78,6 +79,7 @@ MainWindow *TestSoundChoice::playSong(App &app, bool mixer)
     if (!mixer)
         SoundRoute::force(Kind::Player);
     app.addMedia({"a.mp3"});
+    testutil::writeFile(app.dir.file(".xmms/config"), "[xmms]\nequalizer_band4=10\n");
     app.setPlayer(recordingPlayer.constData());
     MainWindow *w = app.open();
     w->sltPlay();
@@ -92,16 +94,16 @@ void TestSoundChoice::controls_data()
     QTest::addColumn<QStringList>("startOptions");   // just before the path
     QTest::addColumn<QList<unsigned long>>("requests");
     QTest::addColumn<QStringList>("commands");       // what the player is told
-    const QString flat = "equalizer=0:0:0:0:0:0:0:0:0:0";
-    QTest::newRow("OSS mixer") << true << QStringList{"-af-add", flat}
+    const QString raised = "equalizer=0:0:0:0:6:0:0:0:0:0";
+    QTest::newRow("OSS mixer") << true << QStringList{"-af-add", raised}
                                << QList<unsigned long>{ReadDevMask, WriteVolume, ReadDevMask,
                                                        WriteVolume, Write3D, BassOn}
                                << QStringList{};
     QTest::newRow("the player")
-        << false << QStringList{"-softvol", "-volume", "50", "-af-add", flat}
+        << false << QStringList{"-softvol", "-volume", "50", "-af-add", raised}
         << QList<unsigned long>{}
         << QStringList{"volume 53.75 1", "volume 50 1", "af_add extrastereo",
-                       "af_cmdline equalizer 6:6:0:0:0:0:0:0:0:0"};
+                       "af_cmdline equalizer 6:6:0:0:6:0:0:0:0:0"};
 }
 
 void TestSoundChoice::controls()

@@ -174,17 +174,20 @@ void TestSoundRoute::arguments_data()
 {
     QTest::addColumn<SoundRoute::State>("state");
     QTest::addColumn<QStringList>("args");
-    const QString flat = "equalizer=0:0:0:0:0:0:0:0:0:0";
+    const QString raised = "equalizer=0:6:0:0:0:0:0:0:0:0";
 
     SoundRoute::State s = playerState();
     s.volume = 40;
+    QTest::newRow("player, all flat: the volume only")
+        << s << QStringList{"-softvol", "-volume", "50"};
+    s.panel[2] = 10;
     QTest::newRow("player: volume, then the equalizer")
-        << s << QStringList{"-softvol", "-volume", "50", "-af-add", flat};
+        << s << QStringList{"-softvol", "-volume", "50", "-af-add", raised};
     s.left = true;
     s.effect3D = true;
     QTest::newRow("player: left channel, equalizer, 3D")
         << s << QStringList{"-softvol", "-volume", "50", "-af-add", "channels=2:2:0:0:0:1",
-                            "-af-add", flat, "-af-add", "extrastereo"};
+                            "-af-add", raised, "-af-add", "extrastereo"};
     s.left = false;
     s.right = true;
     s.effect3D = false;
@@ -198,7 +201,7 @@ void TestSoundRoute::arguments_data()
     s.kind = Kind::Mixer;
     s.equalizerOn = true;
     s.effect3D = s.bass = true;
-    QTest::newRow("mixer: the equalizer only") << s << QStringList{"-af-add", flat};
+    QTest::newRow("mixer: the equalizer only") << s << QStringList{"-af-add", raised};
     s.equalizerOn = false;
     QTest::newRow("mixer, equalizer off: nothing") << s << QStringList{};
 }
@@ -302,9 +305,10 @@ void TestSoundRoute::coalescing()
         route.equalizerChanged();
     };
 
-    // The first step goes out at once.
+    // The first step goes out at once; the player started flat, without
+    // the filter, and gets it now.
     step(10);
-    QCOMPARE(sent, QStringList{"af_cmdline equalizer 0:0:0:6:0:0:0:0:0:0"});
+    QCOMPARE(sent, QStringList{"af_add equalizer=0:0:0:6:0:0:0:0:0:0"});
 
     // A second of steps every 5 ms gives about ten commands, the last
     // carrying the last value.
