@@ -221,6 +221,8 @@ private slots:
     void dragWhilePlaying();
     void channels_data();
     void channels();
+    void bassWhilePlaying();
+    void effect3DWhilePlaying();
 
 private:
     // Starts the song and waits for its sound; the time the sound came.
@@ -448,6 +450,36 @@ void TestSoundHeard::channels()
         QVERIFY2(keptLevel > -30, qPrintable(report));
         QVERIFY2(droppedLevel < -60, qPrintable(report));
     }
+}
+
+void TestSoundHeard::bassWhilePlaying()
+{
+    // The player's filter takes some of the middle down when its lowest
+    // bands are raised; what is heard is the low end standing out.
+    play("bands.wav");
+    const auto lift = [this](qint64 t, int band) {
+        return at(t, 0, bandCentre(band)) - at(t, 0, bandCentre(5));
+    };
+    qint64 t = nowMs() + Measure;
+    const double before[2] = {lift(t, 0), lift(t, 1)};
+    w->selectMenurmpp(4);
+    t = nowMs() + Measure;
+    for (int band : {0, 1}) {
+        const double up = lift(t, band) - before[band];
+        QVERIFY2(up > 4, qPrintable(QString("band %1 against 1 kHz: %2 dB").arg(band).arg(up)));
+    }
+}
+
+void TestSoundHeard::effect3DWhilePlaying()
+{
+    // The wide-stereo effect puts each side's difference from the other
+    // into it: the right channel's tone comes out on the left too.
+    play("sides.wav");
+    const double before = at(nowMs() + Measure, 0, 2500);
+    QVERIFY2(before < -60, qPrintable(QString::number(before)));
+    w->selectMenurmpp(3);
+    const double after3D = at(nowMs() + Measure, 0, 2500);
+    QVERIFY2(after3D > -30, qPrintable(QString::number(after3D)));
 }
 
 QTEST_MAIN(TestSoundHeard)
