@@ -13,13 +13,14 @@
 #include "platform/imagefile.h"
 #include "platform/ZMessageBox.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
+#include "sound/soundroute.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -154,7 +155,8 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
         elapsedSeconds = lyricOffset = shownLength = pausedElapsed = 0;
         std::srand(unsigned(std::time(nullptr)));
         volumeRestorePending = false;
-        oss_SetVolume(readKey(options, Keys::Volume));
+        setUpSound();
+        SoundRoute::instance().setVolume(readKey(options, Keys::Volume));
 
         connect(engine, &Engine::onNeedGUI, this, &MainWindow::sltRestoreGUI);
         connect(engine, &Engine::onQuit, this, &MainWindow::sltEngineQuit);
@@ -220,6 +222,37 @@ void MainWindow::buildMenus(const OptionConfig &options)
         connect(menu, &QMenu::aboutToHide, this, &MainWindow::repaintAll);
 }
 
+void MainWindow::setUpSound()
+{
+    // main window -> sound route: the route is chosen once, at start.
+    SoundRoute::choose();
+    SoundRoute &route = SoundRoute::instance();
+    // sound route -> engine: commands reach only a player of ours that runs
+    // (not the external audio player).
+    route.setSender([this](const QString &command) {
+        if (!engine->isRunning() || engine->route() == Route::Xmms)
+            return false;
+        engine->send(command);
+        return true;
+    });
+    // engine -> sound route: the volume and the filters of each start.
+    engine->addArgumentSource([](Route r, const QString &) {
+        return SoundRoute::instance().startArguments(r == Route::Video);
+    });
+}
+
+void MainWindow::setStoredVolume(int volume, bool drawKnob)
+{
+    volume = std::clamp(volume, 0, 80);   // the stored scale
+    SoundRoute::instance().setVolume(volume);
+    if (drawKnob)
+        drawBarKnob("sound_position_bar.png", layout.sound_position_barX,
+                    layout.sound_position_barY - belowBarShift(), volume / 2 + 156);
+    OptionConfig options;
+    writeKey(options, Keys::Volume, volume);
+    emit volumeChanged();
+}
+
 void MainWindow::setUpPlayList(const OptionConfig &options)
 {
     playList = new MyPlayList(QString::fromLatin1(mediaFilter), this);
@@ -241,6 +274,8 @@ void MainWindow::setUpPlayList(const OptionConfig &options)
 MainWindow::~MainWindow()
 {
     tdlog::write(QStringLiteral("~MainWindow"));
+    // The sound route outlives the window: it must not call into it.
+    SoundRoute::instance().setSender(nullptr);
     // The engine holds the key filter; it goes first. The menus without a
     // parent share submenus, so the menus holding them go before them.
     delete engine;
@@ -267,7 +302,7 @@ void MainWindow::sltQuit()
     {
         OptionConfig options;
         if (readKey(options, Keys::Tsound))
-            ezxTDFixSound(60);
+            SoundRoute::bassFix(60);
     }
     // Where the user was, while the player still plays.
     resumeTracker->endItem();

@@ -76,6 +76,11 @@ public:
     // The title alone: the tags' title, else the file name made readable
     // without its extension.
     QString currentTrackTitle() const { return m_playingTrackTitle; }
+    // Sets the stored volume (0 to 80) and makes it heard, on the mixer or
+    // in the player; the knob of the volume bar follows unless the caller
+    // drew it. The volume keys, the volume drag and the desktop's media
+    // controls all come here.
+    void setStoredVolume(int volume, bool drawKnob = true);
 
 public slots:
     void sltwarning();
@@ -211,16 +216,15 @@ public:
     void stopButton();
 
     // ---- key helpers (mainwindow_keys.cpp) ----
-    // The stored volume, 0 to 80, and the one way to change it: the mixer,
-    // the volume bar and the setting follow (the volume keys use it).
+    // The stored volume, 0 to 80 (setStoredVolume() changes it).
     int volume() const;
-    void setVolume(int volume);
 
     // ---- menu helpers (mainwindow_menus.cpp) ----
 
 private:
     void buildMenus(const OptionConfig &options);
     void setUpPlayList(const OptionConfig &options);
+    void setUpSound();
     void closeLyrics(bool stopping);
     void step(int direction);
     void showUpperPanel(QWidget *panel);

@@ -8,7 +8,6 @@
 #include "files/myplaylist.h"
 #include "panels/mylock.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
 
 #include <QApplication>
 
@@ -84,24 +83,13 @@ void MainWindow::keyVolume(int step)
     const int volume = this->volume() + step;
     if (volume < 0 || volume > VolumeMax)
         return;
-    setVolume(volume);
+    setStoredVolume(volume);
 }
 
 int MainWindow::volume() const
 {
     const OptionConfig options;
     return readKey(options, Keys::Volume);
-}
-
-void MainWindow::setVolume(int volume)
-{
-    volume = std::clamp(volume, 0, VolumeMax);
-    oss_SetVolume(volume);
-    drawBarKnob("sound_position_bar.png", layout.sound_position_barX,
-                layout.sound_position_barY - belowBarShift(), volume / 2 + 156);
-    OptionConfig options;
-    writeKey(options, Keys::Volume, volume);
-    emit volumeChanged();
 }
 
 void MainWindow::keyNext(int)

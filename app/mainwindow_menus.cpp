@@ -11,7 +11,7 @@
 #include "files/mydirview.h"
 #include "files/myplaylist.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
+#include "sound/soundroute.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -114,11 +114,10 @@ void switchItem(MainWindow *w, IdMenu *menu, const Toggle (&table)[N], int id)
     switch (item->then) {
     case Then::Effect3D:
         // The effect takes the new state of the option: on when switched on.
-        ezx3DFixSound(on ? 1 : 0);
+        SoundRoute::instance().set3D(on);
         break;
     case Then::BassBoost:
-        // The bass request takes 0 for on and any other value for off.
-        ezxTDFixSound(on ? 0 : 60);
+        SoundRoute::instance().setBass(on);
         break;
     case Then::MirrorShuffle: {
         Configfile xmms(w->appDir + "/" + Keys::XmmsConfigFile, Configfile::FilePath);

@@ -9,7 +9,6 @@
 #include "engine/engine.h"
 #include "platform/UTIL_PushButton.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -199,12 +198,8 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
         drawBarKnob("sound_position_bar.png", l.sound_position_barX,
                     l.sound_position_barY - shift, screen.x() - 12);
         const int volume = (screen.x() - l.sound_position_barX) * 2 - 20;
-        if (volume > 0 && volume < 81) {
-            oss_SetVolume(volume);
-            OptionConfig options;
-            writeKey(options, Keys::Volume, volume);
-            emit volumeChanged();
-        }
+        if (volume > 0 && volume < 81)
+            setStoredVolume(volume, false);   // the knob is where the stylus is
     }
 }
 

@@ -13,7 +13,7 @@
 #include "panels/mylock.h"
 #include "panels/picview.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
+#include "sound/soundroute.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,7 +167,8 @@ void MainWindow::sltPlay()
     playingNotPaused = true;
 
     if (volumeRestorePending) {
-        oss_SetVolume(skin::toInt(options.readEntry(QString::fromLatin1(Keys::VolumeName))));
+        SoundRoute::instance().setVolume(
+            skin::toInt(options.readEntry(QString::fromLatin1(Keys::VolumeName))));
         volumeRestorePending = false;
     }
 
@@ -394,7 +395,7 @@ QString MainWindow::elapsedText(int s, int length)
 void MainWindow::sltProgress(int s)
 {
     OptionConfig options;
-    if (audio_volume_change() != 0) {
+    if (SoundRoute::instance().gainChange() != 0) {
         // Someone else set the gain (a call, another program): stop, and
         // write the stored volume again at the next start.
         sltStop();

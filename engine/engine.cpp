@@ -9,7 +9,7 @@
 #include "platform/UTIL_GetPhoneInCall.h"
 #include "platform/nativepath.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
+#include "sound/soundroute.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -28,7 +28,8 @@
 
 namespace {
 
-const Engine::Hooks realHooks{ezxFixSound, ezxTDFixSound, UTIL_GetPhoneInCall};
+// Without a mixer the sound route leaves the hardware alone.
+const Engine::Hooks realHooks{SoundRoute::routingFix, SoundRoute::bassFix, UTIL_GetPhoneInCall};
 const Engine::Hooks *hooks = &realHooks;
 
 // A player told to quit gets this long before SIGTERM, and as long again
@@ -149,6 +150,7 @@ bool Engine::play(const QString &path)
     ::signal(SIGPIPE, SIG_IGN);
 
     const Route route = chooseRoute(path, video, opt);
+    m_route = route;
     if (route != Route::Xmms) {
         for (const ArgumentSource &source : m_argumentSources)
             opt.added << source(route, path);

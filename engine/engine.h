@@ -59,6 +59,8 @@ public:
     int timePosition() const { return m_parser.position(); }
 
     bool isVideoMode() const { return m_videoMode; }
+    // The route of the last start (what kind of player runs).
+    Route route() const { return m_route; }
     // The current item's player has said that playback began (a video too,
     // although ontimeout is only emitted for audio).
     bool playbackBegan() const { return m_playbackBegan; }
@@ -156,6 +158,7 @@ private:
     bool m_playbackBegan = false;
     bool m_soundFixPending = false;
     bool m_lengthRequest = false;
+    Route m_route = Route::Audio;
     EngineParser m_parser;
     QList<Ending> m_ending;
     std::vector<ArgumentSource> m_argumentSources;

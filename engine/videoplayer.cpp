@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "lyrics/chistring.h"
 #include "settings/keys.h"
-#include "sound/sound.h"
+#include "sound/soundroute.h"
 
 const AdjParam adjParam[] = {
     {"Volume", "volume", 0, 0, 100, 4, 100},
@@ -320,7 +320,7 @@ void VideoPlayer::adjust(int direction)
         const int v = readKey(cfg, Keys::VideoVolume) + direction * VolumeStep;
         if (v > VolumeHigh || v < 0)
             return;
-        oss_SetVolume(v);
+        SoundRoute::instance().setVolume(v);
         writeKey(cfg, Keys::VideoVolume, v);
         showVolume(v);
     }

@@ -96,7 +96,7 @@ void MprisPlayer::setVolume(double volume)
         return;
     const int stored = int(std::lround(std::clamp(volume, 0.0, 1.0) * VolumeMax));
     if (stored != m_window->volume())
-        m_window->setVolume(stored);
+        m_window->setStoredVolume(stored);
 }
 
 qlonglong MprisPlayer::position() const

@@ -2,6 +2,7 @@
 
 #include "platform/imagefile.h"
 #include "settings/keys.h"
+#include "sound/soundroute.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -119,6 +120,8 @@ void picWidget::mouseMoveEvent(QMouseEvent *event)
         xmms.setGroup(Keys::XmmsGroup);
         xmms.writeEntry(s.key, valueAt(y));
     }   // written here when the value changed
+    // The running player hears the step (coalesced by the sound route).
+    SoundRoute::instance().equalizerChanged();
 
     // Redraw just this column now, with the knob where the pointer is.
     QRect column(s.stripX, StripY, m_strip.width(), m_strip.height());

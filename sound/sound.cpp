@@ -170,3 +170,12 @@ void mixer_close()
         mfd = -1;
     }
 }
+
+bool mixer_available()
+{
+    const int fd = openMixer(O_RDWR);
+    if (fd < 0)
+        return false;
+    device->close(fd);
+    return true;
+}

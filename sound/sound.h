@@ -24,6 +24,9 @@ int ezxTDFixSound(int v);
 int mixer_open();
 // Closes mfd when it is open and sets it to -1.
 void mixer_close();
+// Whether "/dev/mixer" can be opened for reading and writing (opened and
+// closed again at once).
+bool mixer_available();
 
 // The calls that reach the device. Tests put a scripted device in place of
 // the system's open/ioctl/close; every request passes a pointer to one

@@ -418,7 +418,8 @@ void SkinPainter::equalizer()
         p.drawRoundedRect(QRectF(0, 0, W, H), 6, 6);
         p.setFont(uiFont(8));
         p.setPen(theme::dimText());
-        const char *scale[] = {"+20", "0", "-20"};
+        // The sliders' ends are the player's equalizer ends, in dB.
+        const char *scale[] = {"+12", "0", "-12"};
         const int scaleY[] = {43, 62, 82};
         for (int i = 0; i < 3; ++i)
             p.drawText(QRect(18, scaleY[i] - 6, 36, 12), Qt::AlignRight | Qt::AlignVCenter, scale[i]);
@@ -428,7 +429,8 @@ void SkinPainter::equalizer()
         p.setFont(uiFont(7));
         p.setPen(theme::dimText());
         p.drawText(QRect(0, 14, 20, 11), Qt::AlignCenter, QStringLiteral("PRE"));
-        const char *bands[] = {"60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"};
+        // The centres of the player's ten bands, 31.25 Hz doubled each band.
+        const char *bands[] = {"31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"};
         for (int b = 0; b < 10; ++b)
             p.drawText(QRect(qMin(61 + 18 * b - 4, W - 19), 14, 18, 11), Qt::AlignCenter, bands[b]);
     }

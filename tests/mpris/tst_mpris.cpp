@@ -504,7 +504,7 @@ void TestMpris::volumeThroughTheVolumePath()
 
     Player p;
     QVERIFY(p.mpris);
-    p.w->setVolume(40);
+    p.w->setStoredVolume(40);
     QCOMPARE(property(PlayerIface, "Volume").toDouble(), 0.5);
     Listener l;
     listen(l);
@@ -526,7 +526,7 @@ void TestMpris::volumeKeysAreAnnounced()
 {
     Player p;
     QVERIFY(p.mpris);
-    p.w->setVolume(40);
+    p.w->setStoredVolume(40);
     Listener l;
     listen(l);
     p.w->sltKeyPress(Qt::Key_F11);
