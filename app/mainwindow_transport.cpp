@@ -95,7 +95,9 @@ void MainWindow::sltPlay()
     const QString tail = tailOf(path);
     plsItem = tail == QLatin1String("PLS");
     const bool lyricType = tail == QLatin1String("MP3") || tail == QLatin1String("OGG")
-                           || tail == QLatin1String("W4A");
+                           || tail == QLatin1String("W4A")
+                           // songs in MP4 boxes keep their lyrics in "\xa9lyr"
+                           || tail == QLatin1String("M4A");
     // A lyric file beside the song, or else the lyrics in its tags.
     const SongLyrics lyrics = lyricType && readKey(options, Keys::Showlrc) ? findSongLyrics(path)
                                                                           : SongLyrics();

@@ -78,6 +78,8 @@ void TestSongLyrics::tagLyrics_data()
         << "1" << false << timedEntries;
     QTest::newRow("ogg, LYRICS holding LRC text") << "song.ogg" << QStringList() << lrc
         << QByteArray() << "1" << false << timedEntries;
+    QTest::newRow("m4a, lyr holding LRC text") << "song.m4a" << QStringList() << lrc
+        << QByteArray() << "1" << false << timedEntries;
     QTest::newRow("mp3, USLT plain text") << "song.mp3" << QStringList()
         << QString::fromUtf8("Plain words\n月亮代表我的心\n") << QByteArray() << "1" << true
         << QStringList{"0|Plain words", QString::fromUtf8("0|月亮代表我的心")};
