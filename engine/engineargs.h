@@ -31,7 +31,7 @@ struct EngineOptions
     QString brightness;
     QString contrast;
     QString saturation;
-    // Options the program adds to the specified ones (sound, resuming):
+    // Options the program adds to each route's own list (sound, resuming):
     // they go just before the path, or for a play-list file before
     // "-shuffle" and "-playlist". The external audio player gets none.
     QStringList added;

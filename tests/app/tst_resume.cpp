@@ -129,7 +129,7 @@ struct Resuming
         return QTest::qWaitFor([&] { return starts().size() > before; }, 10000);
     }
     // The "-ss" value of the last start, empty without one. It must stand
-    // among the options the program adds: after the specified ones (the
+    // among the options the program adds: after the route's own ones (the
     // video's last are the picture settings) and before the path.
     QString lastSeek() const
     {
@@ -137,8 +137,8 @@ struct Resuming
         const int at = int(args.indexOf("-ss"));
         if (at < 0)
             return QString();
-        const int specified = qMax(args.indexOf("-nortc"), args.indexOf("-saturation") + 1);
-        const bool placed = at > specified && at + 2 < args.size() && !args.mid(at).contains("-loop");
+        const int routeOwn = qMax(args.indexOf("-nortc"), args.indexOf("-saturation") + 1);
+        const bool placed = at > routeOwn && at + 2 < args.size() && !args.mid(at).contains("-loop");
         return placed ? args[at + 1] : QStringLiteral("misplaced");
     }
     // The settings file as it is on the disk.

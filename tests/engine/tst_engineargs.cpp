@@ -101,7 +101,7 @@ void TestEngineArgs::arguments_data()
     const QString longPath = "/mmc/mmca1/" + QString(300, QChar('d')) + "/\u6b4c.mp3";
     QTest::newRow("long path") << longPath << "" << "" << (audioHead + QStringList{longPath}) << QStringList();
 
-    // The program's own options stand after the specified ones, just before
+    // The program's own options stand after the route's list, just before
     // the path or the play-list options; the external audio player gets none.
     const QStringList own{"-softvol", "-ss", "5"};
     QTest::newRow("own options, audio") << ap << "karaoke loop" << ""
