@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void lyricsWrittenByConverter_data();
+    void lyricsWrittenByConverter();
     void unreadable();
 
 private:
@@ -71,6 +73,33 @@ void TestSongTags::roundTrip()
         QCOMPARE(back.timedLyrics[i].text, tags.timedLyrics[i].text);
     }
     QVERIFY(songtags::read(path, false).lyrics.isEmpty());
+}
+
+void TestSongTags::lyricsWrittenByConverter_data()
+{
+    QTest::addColumn<QString>("extension");
+    // ffmpeg keeps a song's lyrics when it converts one, under its own
+    // names: for an MP3 a user text frame (TXXX) called "USLT".
+    QTest::newRow("mp3") << "mp3";
+    QTest::newRow("ogg") << "ogg";
+    QTest::newRow("m4a") << "m4a";
+    QTest::newRow("flac") << "flac";
+}
+
+void TestSongTags::lyricsWrittenByConverter()
+{
+    QFETCH(QString, extension);
+    const QString path = m_dir.filePath("converted." + extension);
+    const QStringList codec = extension == "ogg" ? QStringList{"-c:a", "libvorbis"}
+                            : extension == "m4a" ? QStringList{"-c:a", "aac"}
+                                                 : QStringList{};
+    const QString lyrics = QString::fromUtf8("[00:00.50]first \xe4\xb8\x80\n[00:01.00]second");
+    QCOMPARE(QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
+                                                     "sine=frequency=440:duration=1"}
+                                             + codec
+                                             + QStringList{"-metadata", "lyrics=" + lyrics, path}),
+             0);
+    QCOMPARE(songtags::read(path).lyrics, lyrics);
 }
 
 void TestSongTags::unreadable()
