@@ -8,6 +8,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// A one-second song in the format of the path's extension, made by ffmpeg
+// with the options given (tags, for one).
+bool makeSong(const QString &path, const QStringList &options = {})
+{
+    const QStringList codec = path.endsWith(".ogg") ? QStringList{"-c:a", "libvorbis"}
+                            : path.endsWith(".m4a") ? QStringList{"-c:a", "aac"}
+                                                    : QStringList{};
+    return QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:duration=1"}
+                                           + codec + options + QStringList{path})
+        == 0;
+}
+
+} // namespace
+
 class TestSongTags : public QObject
 {
     Q_OBJECT
@@ -46,12 +63,7 @@ void TestSongTags::roundTrip()
     QFETCH(QString, extension);
     QFETCH(bool, timed);
     const QString path = m_dir.filePath(QString("song-%1-%2.%3").arg(QTest::currentDataTag()).remove(' ').remove(',').arg(timed).arg(extension));
-    const QStringList codec = extension == "ogg" ? QStringList{"-c:a", "libvorbis"}
-                            : extension == "m4a" ? QStringList{"-c:a", "aac"}
-                                                 : QStringList{};
-    QCOMPARE(QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
-                                                     "sine=frequency=440:duration=1"} + codec + QStringList{path}),
-             0);
+    QVERIFY(makeSong(path));
 
     songtags::Tags tags;
     tags.title = QString::fromUtf8("\xe6\x9c\x88\xe4\xba\xae Moon");
@@ -90,15 +102,8 @@ void TestSongTags::lyricsWrittenByConverter()
 {
     QFETCH(QString, extension);
     const QString path = m_dir.filePath("converted." + extension);
-    const QStringList codec = extension == "ogg" ? QStringList{"-c:a", "libvorbis"}
-                            : extension == "m4a" ? QStringList{"-c:a", "aac"}
-                                                 : QStringList{};
     const QString lyrics = QString::fromUtf8("[00:00.50]first \xe4\xb8\x80\n[00:01.00]second");
-    QCOMPARE(QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
-                                                     "sine=frequency=440:duration=1"}
-                                             + codec
-                                             + QStringList{"-metadata", "lyrics=" + lyrics, path}),
-             0);
+    QVERIFY(makeSong(path, {"-metadata", "lyrics=" + lyrics}));
     QCOMPARE(songtags::read(path).lyrics, lyrics);
 }
 
