@@ -299,6 +299,7 @@ void MainWindow::runShell(const char *command)
 
 void MainWindow::sltQuit()
 {
+    quitting = true;
     {
         OptionConfig options;
         if (readKey(options, Keys::Tsound))

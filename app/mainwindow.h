@@ -30,6 +30,7 @@ class EventHandler;
 class IdMenu;
 class MyPlayList;
 class OptionConfig;
+class QCloseEvent;
 class QPainter;
 class QTimer;
 class ResumeTracker;
@@ -126,11 +127,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Closed by the desktop (the window's close button): the quit path.
+    void closeEvent(QCloseEvent *event) override;
 
 public:
     // The window's state, shared by the handlers of every file above (and
     // read by the tests), in the order the handlers were designed around.
     SkinLayout layout;
+    bool quitting = false;   // the quit path has run; a close follows it
     QTimer *seekTimer = nullptr;
     QTimer *secondTimer = nullptr;
     QString skinDir;

@@ -24,7 +24,8 @@ enum class Then {
     Nothing,
     Effect3D,       // the hardware's 3D effect follows at once
     BassBoost,      // the hardware's bass boost follows at once
-    DropPartner,    // switched on: the partner item goes off (left or right only)
+    DropPartner,    // switched on: the partner item goes off (left or right only);
+                    // a song playing hears the choice at once
     MirrorShuffle,  // the audio player's own "shuffle" follows
     ArmLock,        // switched on: the lock panel comes at the next audio start
     StopPlayback,   // the next start uses the chosen player
@@ -128,8 +129,10 @@ void switchItem(MainWindow *w, IdMenu *menu, const Toggle (&table)[N], int id)
     case Then::StopPlayback:
         w->sltStop();
         break;
-    case Then::Nothing:
     case Then::DropPartner:
+        SoundRoute::instance().channelsChanged();
+        break;
+    case Then::Nothing:
     case Then::ArmLock:
         break;
     }

@@ -15,6 +15,7 @@
 #include "settings/keys.h"
 #include "sound/soundroute.h"
 
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -500,3 +501,11 @@ void MainWindow::seekTo(int seconds)
     timeout();
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The application's quit closes its windows too: then the quit path has
+    // run already.
+    if (!quitting)
+        sltQuit();
+    event->accept();
+}

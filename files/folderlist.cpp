@@ -186,6 +186,17 @@ void FolderList::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
+void FolderList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListWidget::currentChanged(current, previous);
+    // The view follows the current row only with auto-scroll, which the
+    // play list turns off against scrolling while a finger drags: the row
+    // highlighted by a key, the next song or the remembered item must still
+    // come into sight.
+    if (!hasAutoScroll() && current.isValid())
+        scrollTo(current);
+}
+
 void FolderList::mousePressEvent(QMouseEvent *event)
 {
     m_relistedSincePress = false;

@@ -81,7 +81,9 @@ Tags read(const QByteArray &nativePath, bool withLyrics)
     out.artist = firstOf(map, {"ARTIST", "ALBUMARTIST"}).trimmed();
     if (withLyrics) {
         readTimedLyrics(ref.file(), out);
-        out.lyrics = firstOf(map, {"LYRICS", "UNSYNCEDLYRICS"});
+        // "USLT" is how ffmpeg stores lyrics it carries into an MP3: as a
+        // user text frame of that name, not as a lyrics frame.
+        out.lyrics = firstOf(map, {"LYRICS", "UNSYNCEDLYRICS", "USLT"});
     }
     return out;
 }

@@ -85,6 +85,12 @@ QString number(double v)
     return QString::number(std::round(v * 100) / 100, 'g', 6);
 }
 
+// The channel choice: the left or the right channel on both speakers.
+QString channelFilter(const SoundRoute::State &s)
+{
+    return QString::fromLatin1(s.left ? "channels=2:2:0:0:0:1" : "channels=2:2:1:0:1:1");
+}
+
 } // namespace
 
 QString SoundRoute::playerVolume(int stored)
@@ -134,10 +140,8 @@ QStringList SoundRoute::arguments(const State &s)
     if (player)
         out << QStringLiteral("-softvol") << QStringLiteral("-volume") << playerVolume(s.volume);
     // A video's channel choice is among its own options already.
-    if (player && !s.video && (s.left || s.right)) {
-        out << QStringLiteral("-af-add")
-            << QString::fromLatin1(s.left ? "channels=2:2:0:0:0:1" : "channels=2:2:1:0:1:1");
-    }
+    if (player && !s.video && (s.left || s.right))
+        out << QStringLiteral("-af-add") << channelFilter(s);
     if (hasEqualizer(s))
         out << QStringLiteral("-af-add") << QStringLiteral("equalizer=") + gainText(gains(s));
     if (player && s.effect3D)
@@ -221,6 +225,8 @@ QStringList SoundRoute::startArguments(bool video)
     const State s = state(video);
     m_filterRunning = hasEqualizer(s);
     m_3DRunning = s.kind == Kind::Player && s.effect3D;
+    m_songRunning = !video;
+    m_channelRunning = s.kind == Kind::Player && !video && (s.left || s.right);
     m_equalizerTimer.stop();
     return arguments(s);
 }
@@ -253,6 +259,24 @@ void SoundRoute::set3D(bool on)
         return;
     if (send(on ? QStringLiteral("af_add extrastereo") : QStringLiteral("af_del extrastereo")))
         m_3DRunning = on;
+}
+
+void SoundRoute::channelsChanged()
+{
+    if (usesMixer() || !m_songRunning)
+        return;
+    const State s = state();
+    // "af_del channels" takes one channel filter out of the chain: ours,
+    // since the options' own "channels=2" leaves the chain of a stereo song
+    // where it has nothing to do. (A mono song sounds alike on both
+    // speakers whichever of the two goes.) The new choice is appended.
+    if (m_channelRunning) {
+        if (!send(QStringLiteral("af_del channels")))
+            return;
+        m_channelRunning = false;
+    }
+    if ((s.left || s.right) && send(QStringLiteral("af_add ") + channelFilter(s)))
+        m_channelRunning = true;
 }
 
 void SoundRoute::setBass(bool on)

@@ -89,6 +89,10 @@ public:
     // The audio menu's "3D" and "Bass", switched to on.
     void set3D(bool on);
     void setBass(bool on);
+    // "L Ch" or "R Ch" switched: a song playing on the player's route hears
+    // the stored choice at once (a video, and the mixer's route, at the next
+    // start, as their options carry it).
+    void channelsChanged();
     // An equalizer value changed: the running player hears it, with at
     // most one command per CommandInterval.
     void equalizerChanged();
@@ -112,4 +116,6 @@ private:
     QElapsedTimer m_lastEqualizer;
     bool m_filterRunning = false;   // the running player has the equalizer
     bool m_3DRunning = false;       // ... and the extrastereo filter
+    bool m_songRunning = false;     // ... and plays a song, not a video
+    bool m_channelRunning = false;  // ... and our channel choice filter
 };

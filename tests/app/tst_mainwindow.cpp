@@ -40,6 +40,7 @@ private slots:
     void quitSwitchesBassOffBeforePlayersEnd_data();
     void quitSwitchesBassOffBeforePlayersEnd();
     void destructorLogsItsLine();
+    void closingTheWindowQuits();
 };
 
 namespace {
@@ -359,6 +360,29 @@ void TestMainWindow::destructorLogsItsLine()
     app.open();
     app.window.reset();
     QVERIFY(testutil::readFile(app.dir.file("log")).split('\n').contains("~MainWindow"));
+}
+
+void TestMainWindow::closingTheWindowQuits()
+{
+    // On a desktop the window's close button, or the desktop's own quit of
+    // the program, is the usual way out: the same way as the quit button.
+    App app(appfixture::mediaOptions());
+    app.addMedia({"a.mp3"});
+    app.setPlayer(appfixture::playingPlayer);
+    app.setProgram("lcdsleep", "#!/bin/sh\necho \"$@\" >> lcdsleep.log\n");
+    MainWindow *w = app.open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->playList->setCurrentRow(0);
+    w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(w->engine->isRunning(), 10000);
+    const pid_t pid = w->engine->childPid();
+
+    QVERIFY(w->close());
+    QVERIFY(app.commands().contains("quit\n"));
+    QVERIFY(testutil::readFile(app.dir.file("lcdsleep.log")).split('\n').contains("-r"));
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+    QCOMPARE(w->engine->livePlayers(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -426,8 +426,12 @@ void TestSoundHeard::channels_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<double>("kept");
     QTest::addColumn<double>("dropped");
-    QTest::newRow("L Ch") << 5 << 440.0 << 2500.0;
-    QTest::newRow("R Ch") << 6 << 2500.0 << 440.0;
+    QTest::addColumn<bool>("whilePlaying");
+    QTest::addColumn<int>("earlier");   // chosen while playing before item; 0 none
+    QTest::newRow("L Ch") << 5 << 440.0 << 2500.0 << false << 0;
+    QTest::newRow("R Ch") << 6 << 2500.0 << 440.0 << false << 0;
+    QTest::newRow("L Ch while playing") << 5 << 440.0 << 2500.0 << true << 0;
+    QTest::newRow("L Ch, then R Ch while playing") << 6 << 2500.0 << 440.0 << true << 5;
 }
 
 void TestSoundHeard::channels()
@@ -435,12 +439,21 @@ void TestSoundHeard::channels()
     QFETCH(int, item);
     QFETCH(double, kept);
     QFETCH(double, dropped);
-    // The choice is made before the song starts, as in the menu.
-    w = app->open();
-    w->selectMenurmpp(item);
-    w->engine->killPlayers();
-    w = nullptr;
-    play("sides.wav");
+    QFETCH(bool, whilePlaying);
+    QFETCH(int, earlier);
+    if (whilePlaying) {
+        play("sides.wav");
+        if (earlier)
+            w->selectMenurmpp(earlier);
+        w->selectMenurmpp(item);
+    } else {
+        // The choice is made before the song starts, as in the menu.
+        w = app->open();
+        w->selectMenurmpp(item);
+        w->engine->killPlayers();
+        w = nullptr;
+        play("sides.wav");
+    }
     const qint64 t = nowMs() + Measure;
     for (int channel : {0, 1}) {
         const double keptLevel = at(t, channel, kept);

@@ -53,6 +53,8 @@ private slots:
     void rowIcon();
     void highlightSignals();
     void selectAndClick();
+    void currentRowInView_data();
+    void currentRowInView();
 };
 
 void TestMyPlayList::listing_data()
@@ -374,6 +376,46 @@ void TestMyPlayList::selectAndClick()
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 280));
     QCOMPARE(rowTexts(list), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
     QCOMPARE(playlistFile(), playlistBytes(music, {"a.mp3", "b.mp3", "c.mp3"}));
+}
+
+void TestMyPlayList::currentRowInView_data()
+{
+    QTest::addColumn<bool>("beforeShow");
+    QTest::addColumn<int>("downKeys");
+    // The remembered row set while the window is built, the next song set
+    // while it shows, and arrow keys walking past the last visible row.
+    QTest::newRow("set before shown") << true << 0;
+    QTest::newRow("set while shown") << false << 0;
+    QTest::newRow("arrow keys") << false << 3;
+}
+
+void TestMyPlayList::currentRowInView()
+{
+    QFETCH(bool, beforeShow);
+    QFETCH(int, downKeys);
+    TempAppDir app;
+    QStringList entries;
+    for (int i = 0; i < 40; ++i)
+        entries << QStringLiteral("f:%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    QVERIFY(folderfixture::make(app.file("music"), entries));
+    MyPlayList list(QString::fromLatin1(MediaPatterns));
+    list.resize(240, 100);
+    // As the main window sets it up: no drag auto-scroll on a touch screen.
+    list.setAutoScroll(false);
+    list.setDir("music");
+    const int row = downKeys ? 20 : 33;
+    if (beforeShow)
+        list.setCurrentRow(row);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    if (!beforeShow)
+        list.setCurrentRow(row);
+    for (int i = 0; i < downKeys; ++i)
+        QTest::keyClick(&list, Qt::Key_Down);
+    const int current = row + downKeys;
+    QCOMPARE(list.currentRow(), current);
+    QTRY_VERIFY2(list.viewport()->rect().contains(list.visualItemRect(list.item(current))),
+                 "the highlighted row is out of sight");
 }
 
 QTEST_MAIN(TestMyPlayList)

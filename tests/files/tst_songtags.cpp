@@ -8,6 +8,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// A one-second song in the format of the path's extension, made by ffmpeg
+// with the options given (tags, for one).
+bool makeSong(const QString &path, const QStringList &options = {})
+{
+    const QStringList codec = path.endsWith(".ogg") ? QStringList{"-c:a", "libvorbis"}
+                            : path.endsWith(".m4a") ? QStringList{"-c:a", "aac"}
+                                                    : QStringList{};
+    return QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:duration=1"}
+                                           + codec + options + QStringList{path})
+        == 0;
+}
+
+} // namespace
+
 class TestSongTags : public QObject
 {
     Q_OBJECT
@@ -16,6 +33,8 @@ private slots:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void lyricsWrittenByConverter_data();
+    void lyricsWrittenByConverter();
     void unreadable();
 
 private:
@@ -44,12 +63,7 @@ void TestSongTags::roundTrip()
     QFETCH(QString, extension);
     QFETCH(bool, timed);
     const QString path = m_dir.filePath(QString("song-%1-%2.%3").arg(QTest::currentDataTag()).remove(' ').remove(',').arg(timed).arg(extension));
-    const QStringList codec = extension == "ogg" ? QStringList{"-c:a", "libvorbis"}
-                            : extension == "m4a" ? QStringList{"-c:a", "aac"}
-                                                 : QStringList{};
-    QCOMPARE(QProcess::execute("ffmpeg", QStringList{"-v", "quiet", "-y", "-f", "lavfi", "-i",
-                                                     "sine=frequency=440:duration=1"} + codec + QStringList{path}),
-             0);
+    QVERIFY(makeSong(path));
 
     songtags::Tags tags;
     tags.title = QString::fromUtf8("\xe6\x9c\x88\xe4\xba\xae Moon");
@@ -71,6 +85,26 @@ void TestSongTags::roundTrip()
         QCOMPARE(back.timedLyrics[i].text, tags.timedLyrics[i].text);
     }
     QVERIFY(songtags::read(path, false).lyrics.isEmpty());
+}
+
+void TestSongTags::lyricsWrittenByConverter_data()
+{
+    QTest::addColumn<QString>("extension");
+    // ffmpeg keeps a song's lyrics when it converts one, under its own
+    // names: for an MP3 a user text frame (TXXX) called "USLT".
+    QTest::newRow("mp3") << "mp3";
+    QTest::newRow("ogg") << "ogg";
+    QTest::newRow("m4a") << "m4a";
+    QTest::newRow("flac") << "flac";
+}
+
+void TestSongTags::lyricsWrittenByConverter()
+{
+    QFETCH(QString, extension);
+    const QString path = m_dir.filePath("converted." + extension);
+    const QString lyrics = QString::fromUtf8("[00:00.50]first \xe4\xb8\x80\n[00:01.00]second");
+    QVERIFY(makeSong(path, {"-metadata", "lyrics=" + lyrics}));
+    QCOMPARE(songtags::read(path).lyrics, lyrics);
 }
 
 void TestSongTags::unreadable()

@@ -79,6 +79,8 @@ private slots:
     void commandsOnEachRoute();
     void coalescing();
     void filterAddedWhenMissing();
+    void channelsWhilePlaying_data();
+    void channelsWhilePlaying();
 
 private:
     std::unique_ptr<testutil::TempAppDir> app;
@@ -351,6 +353,54 @@ void TestSoundRoute::filterAddedWhenMissing()
     route.setBass(true);
     QTRY_COMPARE(sent.size(), 2);
     QCOMPARE(sent.last(), "af_cmdline equalizer 6:6:0:0:0:0:0:0:0:0");
+}
+
+void TestSoundRoute::channelsWhilePlaying_data()
+{
+    // The choice the player started with ("", "L", "R"), then the choices
+    // the menu stores one after another, and the commands the player gets.
+    QTest::addColumn<bool>("mixer");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("commands");
+    const QString left = "af_add channels=2:2:0:0:0:1", right = "af_add channels=2:2:1:0:1:1";
+    const QString del = "af_del channels";
+    QTest::newRow("left, then off") << false << false << "" << QStringList{"L", ""}
+                                    << QStringList{left, del};
+    QTest::newRow("left to right") << false << false << "L" << QStringList{"R"}
+                                   << QStringList{del, right};
+    QTest::newRow("right at start, off") << false << false << "R" << QStringList{""}
+                                         << QStringList{del};
+    QTest::newRow("off stays off") << false << false << "" << QStringList{""} << QStringList{};
+    // The video's options carry the choice; the mixer routes it itself.
+    QTest::newRow("video") << false << true << "" << QStringList{"L"} << QStringList{};
+    QTest::newRow("mixer") << true << false << "" << QStringList{"L"} << QStringList{};
+}
+
+void TestSoundRoute::channelsWhilePlaying()
+{
+    QFETCH(bool, mixer);
+    QFETCH(bool, video);
+    QFETCH(QString, atStart);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, commands);
+    const auto store = [](const QString &choice) {
+        OptionConfig options;
+        writeKey(options, Keys::Lstereo, choice == "L");
+        writeKey(options, Keys::Rstereo, choice == "R");
+    };
+    SoundRoute &route = SoundRoute::instance();
+    SoundRoute::force(mixer ? Kind::Mixer : Kind::Player);
+    route.choose();
+    store(atStart);
+    route.startArguments(video);
+    sent.clear();
+    for (const QString &choice : choices) {
+        store(choice);
+        route.channelsChanged();
+    }
+    QCOMPARE(sent, commands);
 }
 
 QTEST_MAIN(TestSoundRoute)
