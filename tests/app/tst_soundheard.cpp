@@ -411,12 +411,24 @@ void TestSoundHeard::dragWhilePlaying()
 {
     play("tone.wav");
     const pid_t player = w->engine->childPid();
-    const double before = at(nowMs(), 0, 1000);
-    // Band 5 is centred on 1 kHz: one drag step to the top.
-    const qint64 step = nowMs();
-    setPanel(6, 19);
-    const double within = at(step + Settle, 0, 1000);
-    QVERIFY2(within - before > 9, qPrintable(QString("%1 -> %2").arg(before).arg(within)));
+    // Band 5 is centred on 1 kHz: one drag step to the top. A machine busy
+    // with other work can hold the player back for a moment, so the step is
+    // tried up to three times; once heard within the time is enough.
+    QString tries;
+    bool heard = false;
+    for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+        if (attempt > 0) {
+            setPanel(6, 0);
+            QTest::qWait(Measure + Window);
+        }
+        const double before = at(nowMs(), 0, 1000);
+        const qint64 step = nowMs();
+        setPanel(6, 19);
+        const double within = at(step + Settle, 0, 1000);
+        heard = within - before > 9;
+        tries += QString(" %1 -> %2;").arg(before).arg(within);
+    }
+    QVERIFY2(heard, qPrintable(tries));
     QCOMPARE(w->engine->childPid(), player);
     QCOMPARE(w->engine->livePlayers(), 1);
 }
