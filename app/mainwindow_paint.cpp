@@ -122,10 +122,13 @@ void MainWindow::paintEvent(QPaintEvent *event)
         p.drawPixmap(r, m_surface, QRectF(r.topLeft() * dpr, r.size() * dpr));
     }
     // The rest of the start follows once this paint, the children's
-    // included, has reached the screen.
+    // included, has reached the screen, and what was waiting by then (a
+    // first touch, say) has been handled.
     if (!m_finishQueued) {
         m_finishQueued = true;
-        QTimer::singleShot(0, this, &MainWindow::finishStart);
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, &MainWindow::finishStart);
+        });
     }
 }
 
