@@ -12,7 +12,8 @@ int main(int argc, char **argv)
     auto *window = new MainWindow(nullptr);
     QObject::connect(quitSignals, &QuitSignals::received, window, &MainWindow::sltQuit);
     window->show();
-    Mpris::offer(window);
+    // The bus is asked once the window is up.
+    window->afterStart([window] { Mpris::offer(window); });
     const int result = app->exec();
     // The window goes before the application object it was made with.
     delete window;

@@ -122,11 +122,8 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
         layout = skin::readLayout(skinDir);
         m_images.setFolder(appDir + "/" + skinDir);
 
-        buildMenus(options);
-
-        rowIconIdle = imagefile::readPixmap(appDir + "/" + skinDir + "/select_no.png");
-        rowIconPlaying = imagefile::readPixmap(appDir + "/" + skinDir + "/select_ok.png");
-
+        // The menus and the row icons are made by finishStart(), once the
+        // first paint is up: it shows none of them.
         currentRow = 0;
         setUpPlayList(options);
 
@@ -171,6 +168,32 @@ MainWindow::MainWindow(QWidget *parent) : ZMainWidget(false, parent, nullptr, {}
     const QDate now = today();
     if (now.month() == 6 && now.day() == 1)
         sltwarning();
+}
+
+void MainWindow::finishStart()
+{
+    if (m_startFinished)
+        return;
+    m_startFinished = true;
+    {
+        const OptionConfig options;
+        buildMenus(options);
+    }
+    rowIconIdle = imagefile::readPixmap(appDir + "/" + skinDir + "/select_no.png");
+    rowIconPlaying = imagefile::readPixmap(appDir + "/" + skinDir + "/select_ok.png");
+    playList->releaseStart();
+    const std::vector<std::function<void()>> work = std::move(m_afterStart);
+    m_afterStart.clear();
+    for (const std::function<void()> &w : work)
+        w();
+}
+
+void MainWindow::afterStart(std::function<void()> work)
+{
+    if (m_startFinished)
+        work();
+    else
+        m_afterStart.push_back(std::move(work));
 }
 
 void MainWindow::buildMenus(const OptionConfig &options)
@@ -256,6 +279,8 @@ void MainWindow::setStoredVolume(int volume, bool drawKnob)
 void MainWindow::setUpPlayList(const OptionConfig &options)
 {
     playList = new MyPlayList(QString::fromLatin1(mediaFilter), this);
+    // The first paint shows the rows; their file waits for finishStart().
+    playList->holdForStart();
     // With "Resume" on, the folder of the remembered item, and its row.
     const resume::Place remembered = readKey(options, Keys::Resume) ? resume::load() : resume::Place();
     const int resumeRow = resume::listFolder(playList, remembered, readKey(options, Keys::Path));

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Engine;
 class EventHandler;
@@ -82,6 +83,14 @@ public:
     // drew it. The volume keys, the volume drag and the desktop's media
     // controls all come here.
     void setStoredVolume(int volume, bool drawKnob = true);
+    // What the start leaves until the first paint is done, since that paint
+    // shows none of it: the menus, the row icons, the play list's file and
+    // titles, then the work given to afterStart(). It runs once, just after
+    // the first paint, or earlier when something needs it (a touch, a menu
+    // choice, a start of an item).
+    void finishStart();
+    void afterStart(std::function<void()> work);
+    bool startFinished() const { return m_startFinished; }
 
 public slots:
     void sltwarning();
@@ -271,4 +280,7 @@ private:
     QString m_playingTitle;       // currentTitle()
     QString m_playingTrackTitle;  // currentTrackTitle()
     QString m_playingArtist;      // currentArtist()
+    bool m_startFinished = false;  // finishStart() has run
+    bool m_finishQueued = false;   // the first paint has asked for it
+    std::vector<std::function<void()>> m_afterStart;
 };

@@ -150,11 +150,13 @@ void showFolder(MyPlayList *list, const QString &folder)
 
 void MainWindow::selectMenurmpp(int id)
 {
+    finishStart();
     switchItem(this, audioMenu, audioToggles, id);
 }
 
 void MainWindow::selectMenuvmpp(int id)
 {
+    finishStart();
     const bool scaling = std::any_of(std::begin(scalings), std::end(scalings),
                                      [id](const Scaling &s) { return s.id == id; });
     if (!scaling) {
@@ -171,6 +173,7 @@ void MainWindow::selectMenuvmpp(int id)
 
 void MainWindow::selectMenuPmpp(int id)
 {
+    finishStart();
     switchItem(this, playOptionMenu, playToggles, id);
 }
 

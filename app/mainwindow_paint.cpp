@@ -13,6 +13,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 MainWindow::Mode MainWindow::mode() const
 {
@@ -111,9 +112,24 @@ void MainWindow::paintEvent(QPaintEvent *event)
     else
         placePanels();
     QPainter p(this);
-    const QRect r = event->rect();
     const qreal dpr = m_surface.devicePixelRatio();
-    p.drawPixmap(r, m_surface, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    // One copy per rectangle of the region, each clipped to its rectangle:
+    // within one rectangle the painter copies whole lines, while across a
+    // region of several (the window less its children) it blends span by
+    // span and hands the spans to a pool of threads, which it first starts.
+    for (const QRect &r : event->region()) {
+        p.setClipRect(r);
+        p.drawPixmap(r, m_surface, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    }
+    // The rest of the start follows once this paint, the children's
+    // included, has reached the screen, and what was waiting by then (a
+    // first touch, say) has been handled.
+    if (!m_finishQueued) {
+        m_finishQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, &MainWindow::finishStart);
+        });
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -211,6 +211,8 @@ void MainWindow::stopButton()
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The menus a release may open.
+    finishStart();
     const Mode m = mode();
     // A release anywhere in mini mode takes away a pressed image.
     if (m == Mode::Mini)

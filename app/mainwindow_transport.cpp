@@ -58,6 +58,8 @@ static void setRowIcon(MyPlayList *list, int row, const QPixmap &icon)
 
 void MainWindow::sltPlay()
 {
+    // The row icons, and the play list's file the audio player reads.
+    finishStart();
     const QString path = playList->pickedFile;
     if (path.isEmpty())
         return;

@@ -102,11 +102,33 @@ void MyPlayList::setDir(const QString &path)
     appendRows(entries, icon);
     finishListing(listing.canonicalPath);
 
-    savePlayList(currentDir, appDir + "/" + Keys::XmmsPlaylistFile);
-
     m_titlesOn = readKey(OptionConfig(), Keys::Titles);
+    if (m_held) {
+        m_listingDue = true;
+        return;
+    }
+    publishListing();
+}
+
+void MyPlayList::publishListing()
+{
+    savePlayList(currentDir, appDir + "/" + Keys::XmmsPlaylistFile);
     if (m_titlesOn && !entries.isEmpty())
         m_titles->start(currentDir, entries);
+}
+
+void MyPlayList::holdForStart()
+{
+    m_held = true;
+}
+
+void MyPlayList::releaseStart()
+{
+    m_held = false;
+    if (m_listingDue) {
+        m_listingDue = false;
+        publishListing();
+    }
 }
 
 void MyPlayList::applyTitlesSetting()

@@ -43,6 +43,13 @@ public:
     // The title and artist of the row's song: those read for the row, else
     // read from the song now; empty when its tags have no title.
     songtags::Tags tagsOf(int row) const;
+    // From holdForStart() to releaseStart() (the window's start, up to its
+    // first paint), listings show their rows but leave the playlist file
+    // and the titles: releaseStart() writes the file of the last of them
+    // and starts its titles. Nothing reads that file before (the audio
+    // player reads it when it is started on an item).
+    void holdForStart();
+    void releaseStart();
     // The reader behind the titles (tests and benchmarks wait on it).
     TitleReader *titleReader() const { return m_titles; }
 
@@ -56,7 +63,11 @@ signals:
 
 private:
     void showTitles(const QList<TitleReader::Title> &titles);
+    // The listing's file and titles (the end of setDir when not held).
+    void publishListing();
 
     TitleReader *m_titles = nullptr;
     bool m_titlesOn = false;   // the rows show titles (as the listing found "Titles")
+    bool m_held = false;         // holdForStart() until releaseStart()
+    bool m_listingDue = false;   // a held listing awaits publishListing()
 };

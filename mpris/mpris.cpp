@@ -71,7 +71,9 @@ Mpris::Mpris(MainWindow *window, const QDBusConnection &bus)
     connect(window, &MainWindow::playbackStateChanged, this, &Mpris::changed);
     connect(window, &MainWindow::itemChanged, this, &Mpris::changed);
     connect(window, &MainWindow::volumeChanged, this, &Mpris::changed);
-    // the random order is shown by the play option menu
+    // the random order is shown by the play option menu, which the
+    // window's start makes
+    window->finishStart();
     connect(window->playOptionMenu, &IdMenu::activated, this, &Mpris::changed);
     // next and previous need rows
     QAbstractItemModel *rows = window->playList->model();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -115,9 +116,13 @@ public:
     }
     QByteArray commands() const { return testutil::readFile(dir.file("commands.log")); }
 
+    // The window as a user meets it: painted, with the rest of its start
+    // (the menus, the play list's file) done after that paint.
     MainWindow *open()
     {
         window = std::make_unique<MainWindow>(nullptr);
+        if (!QTest::qWaitFor([this] { return window->startFinished(); }, 10000))
+            qWarning("the window's start did not finish");
         return window.get();
     }
 

@@ -41,6 +41,14 @@ void stylus(MainWindow *w, QEvent::Type type, const QPoint &at, QPoint screen = 
     QApplication::sendEvent(w, &event);
 }
 
+// Where the phone reports a window point: its windows have no frame, so a
+// window is where the program placed it (a platform that frames windows
+// moves one placed at the screen's left edge to the right once it shows).
+QPoint onPhone(MainWindow *w, const QPoint &at)
+{
+    return at + QPoint(0, w->windowedMode ? skin::WindowedShift : 0);
+}
+
 void tap(MainWindow *w, const QPoint &at)
 {
     stylus(w, QEvent::MouseButtonPress, at);
@@ -555,8 +563,8 @@ void TestTouch::positionBarBounds()
     if (windowed)
         w->shownormal();
     w->trackLength = 120;
-    stylus(w, QEvent::MouseButtonPress, at);
-    stylus(w, QEvent::MouseMove, at);
+    stylus(w, QEvent::MouseButtonPress, at, onPhone(w, at));
+    stylus(w, QEvent::MouseMove, at, onPhone(w, at));
     QCOMPARE(w->seekPending, hit);
     QCOMPARE(w->seekTimer->isActive(), hit);
     if (hit)
@@ -602,12 +610,15 @@ void TestTouch::volumeDrag()
         w->shownormal();
     VolumeMixer::written() = -1;
     const QPoint at(x, 296 - shift);
-    stylus(w, QEvent::MouseButtonPress, at);
-    stylus(w, QEvent::MouseMove, at);
+    const auto drag = [w](QEvent::Type type, const QPoint &p) {
+        stylus(w, type, p, onPhone(w, p));
+    };
+    drag(QEvent::MouseButtonPress, at);
+    drag(QEvent::MouseMove, at);
     // Outside the bar's rows nothing happens at all.
-    stylus(w, QEvent::MouseMove, QPoint(x, 292 - shift));
-    stylus(w, QEvent::MouseMove, QPoint(x, 300 - shift));
-    stylus(w, QEvent::MouseButtonRelease, at);
+    drag(QEvent::MouseMove, QPoint(x, 292 - shift));
+    drag(QEvent::MouseMove, QPoint(x, 300 - shift));
+    drag(QEvent::MouseButtonRelease, at);
 
     const QImage shot = app.shot();
     const QColor knob = testskin::colorOf("play_position_0.png");

@@ -42,6 +42,7 @@ private slots:
     void advancesAfterAnItemEnds();
     void xmmsStopWaitsOneAndAHalfSecondsInAll();
     void xmmsItemsFollowAtOnce();
+    void xmmsStartedAtOnceReadsTheListing();
     void backLightStaysOnForNewLyrics();
     void earlierLyricsGoWithoutNewOnes();
 };
@@ -429,6 +430,29 @@ void TestTransport::xmmsItemsFollowAtOnce()
     // Four items of 0.3 s; with a wait of 1.5 s after each it takes 5.7 s.
     QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(w->playingRow, 0);
+    w->sltStop();
+}
+
+// The audio player started at once, before the window has been painted,
+// finds the listing in its play list file.
+void TestTransport::xmmsStartedAtOnceReadsTheListing()
+{
+    static const char copyingXmms[] =
+        "#!/bin/sh\n"
+        "cp .xmms/xmms.m3u seen.m3u\n"
+        "echo 'OK!'\n"
+        "exec sleep 30\n";
+    App app({{"PATH", "media"}, {"Enxmms", "1"}});
+    app.addMedia({"a.mp3", "b.mp3"});
+    app.setProgram("bin/xmms", copyingXmms);
+    app.window = std::make_unique<MainWindow>(nullptr);
+    MainWindow *w = app.window.get();
+    w->playList->setCurrentRow(1);
+    w->sltPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.dir.file("seen.m3u")), 10000);
+    const QString dir = w->playList->currentDir;
+    QCOMPARE(QString::fromUtf8(testutil::readFile(app.dir.file("seen.m3u"))),
+             dir + "/a.mp3\n" + dir + "/b.mp3\n");
     w->sltStop();
 }
 
