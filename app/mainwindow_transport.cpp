@@ -17,8 +17,6 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QThread>
