@@ -79,7 +79,6 @@ public:
     void setPlace(const resume::Place &remembered, bool enabled);
     // The place offered at start: the first play of its item resumes.
     bool offerOpen() const { return m_offerOpen; }
-    const resume::Place &offered() const { return m_offered; }
     // The second the offered item resumes at, and its length while the
     // offer is open and path is that item and resumes (0 otherwise).
     int offeredStart() const { return qMax(0, m_offered.position - resume::LeadSeconds); }
@@ -106,7 +105,6 @@ public:
     void save();
 
     const resume::Place &current() const { return m_current; }
-    bool following() const { return m_following; }
 
 private:
     void tick();
