@@ -95,8 +95,8 @@ QString channelFilter(const SoundRoute::State &s)
 
 QString SoundRoute::playerVolume(int stored)
 {
-    // 80 is the top of the stored scale, 100 the player's.
-    return number(std::clamp(stored, 0, 80) * 100.0 / 80.0);
+    // 100 is the top of the player's scale.
+    return number(std::clamp(stored, 0, VolumeMax) * 100.0 / VolumeMax);
 }
 
 bool SoundRoute::hasEqualizer(const State &s)
