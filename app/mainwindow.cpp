@@ -266,7 +266,7 @@ void MainWindow::setUpSound()
 
 void MainWindow::setStoredVolume(int volume, bool drawKnob)
 {
-    volume = std::clamp(volume, 0, 80);   // the stored scale
+    volume = std::clamp(volume, 0, SoundRoute::VolumeMax);
     SoundRoute::instance().setVolume(volume);
     if (drawKnob)
         drawBarKnob("sound_position_bar.png", layout.sound_position_barX,

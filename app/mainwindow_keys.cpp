@@ -8,6 +8,7 @@
 #include "files/myplaylist.h"
 #include "panels/mylock.h"
 #include "settings/keys.h"
+#include "sound/soundroute.h"
 
 #include <QApplication>
 
@@ -24,7 +25,7 @@ namespace {
 
 // The mixer takes 0 to 80; a step that would leave that range is dropped.
 constexpr int VolumeStep = 3;
-constexpr int VolumeMax = 80;
+constexpr int VolumeMax = SoundRoute::VolumeMax;
 // Left and Right seek this far when they seek.
 constexpr int SeekStep = 10;
 

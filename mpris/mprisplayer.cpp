@@ -6,6 +6,7 @@
 #include "mpris/mpris.h"
 #include "platform/nativepath.h"
 #include "settings/keys.h"
+#include "sound/soundroute.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -16,8 +17,7 @@
 namespace {
 
 constexpr qlonglong MicrosPerSecond = 1000000;
-// The stored volume runs from 0 to 80.
-constexpr int VolumeMax = 80;
+constexpr int VolumeMax = SoundRoute::VolumeMax;
 // The play option menu's "Random" item.
 constexpr int RandomItem = 3;
 

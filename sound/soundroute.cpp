@@ -91,12 +91,25 @@ QString channelFilter(const SoundRoute::State &s)
     return QString::fromLatin1(s.left ? "channels=2:2:0:0:0:1" : "channels=2:2:1:0:1:1");
 }
 
+// Whether a start gets our channel choice filter: on the player's route,
+// for a song (a video's channel choice is among its own options already).
+bool hasChannelFilter(const SoundRoute::State &s)
+{
+    return s.kind == SoundRoute::Kind::Player && !s.video && (s.left || s.right);
+}
+
+// Whether a start gets the extrastereo filter.
+bool hasExtraStereo(const SoundRoute::State &s)
+{
+    return s.kind == SoundRoute::Kind::Player && s.effect3D;
+}
+
 } // namespace
 
 QString SoundRoute::playerVolume(int stored)
 {
-    // 80 is the top of the stored scale, 100 the player's.
-    return number(std::clamp(stored, 0, 80) * 100.0 / 80.0);
+    // 100 is the top of the player's scale.
+    return number(std::clamp(stored, 0, VolumeMax) * 100.0 / VolumeMax);
 }
 
 bool SoundRoute::hasEqualizer(const State &s)
@@ -136,15 +149,13 @@ QString SoundRoute::gainText(const Gains &g)
 QStringList SoundRoute::arguments(const State &s)
 {
     QStringList out;
-    const bool player = s.kind == Kind::Player;
-    if (player)
+    if (s.kind == Kind::Player)
         out << QStringLiteral("-softvol") << QStringLiteral("-volume") << playerVolume(s.volume);
-    // A video's channel choice is among its own options already.
-    if (player && !s.video && (s.left || s.right))
+    if (hasChannelFilter(s))
         out << QStringLiteral("-af-add") << channelFilter(s);
     if (hasEqualizer(s))
         out << QStringLiteral("-af-add") << QStringLiteral("equalizer=") + gainText(gains(s));
-    if (player && s.effect3D)
+    if (hasExtraStereo(s))
         out << QStringLiteral("-af-add") << QStringLiteral("extrastereo");
     return out;
 }
@@ -224,9 +235,9 @@ QStringList SoundRoute::startArguments(bool video)
 {
     const State s = state(video);
     m_filterRunning = hasEqualizer(s);
-    m_3DRunning = s.kind == Kind::Player && s.effect3D;
+    m_3DRunning = hasExtraStereo(s);
     m_songRunning = !video;
-    m_channelRunning = s.kind == Kind::Player && !video && (s.left || s.right);
+    m_channelRunning = hasChannelFilter(s);
     m_equalizerTimer.stop();
     return arguments(s);
 }

@@ -45,6 +45,8 @@ public:
     };
     using Gains = std::array<double, 10>;
 
+    // The top of the stored volume, whose bottom is 0.
+    static constexpr int VolumeMax = 80;
     // The stored volume 0..80 on the player's scale 0..100.
     static QString playerVolume(int stored);
     // The filter's ten gains in dB: a panel value v is v * 12 / 20 dB, the
