@@ -2,23 +2,12 @@
 
 #include "files/folderlisting.h"
 #include "lyrics/textdecode.h"
+#include "lyrics/textfile.h"
 #include "platform/nativepath.h"
-#include "settings/keys.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-namespace {
-
-// The user's code page decides where a name's bytes do not, as for lyrics.
-textdecode::Fallback nameFallback()
-{
-    return readKey(OptionConfig(), Keys::Textcodec) ? textdecode::Fallback::Big5
-                                                    : textdecode::Fallback::Gb18030;
-}
-
-} // namespace
 
 FolderList::FolderList(const QString &filter, QWidget *parent, const char *name)
     : QListWidget(parent), nameFilter(filter)
@@ -61,7 +50,7 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
                 break;
             sample += name + '\n';
         }
-        const QByteArray encoding = textdecode::detect(sample, nameFallback());
+        const QByteArray encoding = textdecode::detect(sample, textfile::userFallback());
         // Decoded in one go, at a "/" between names: no name holds one, and
         // no legacy code page uses that byte inside a character. Should the
         // pieces not match the names, each name is decoded alone.
@@ -95,7 +84,7 @@ QString FolderList::readableName(const QString &name)
 {
     if (!nativepath::hasRawBytes(name))
         return name;
-    return textdecode::decode(nativepath::toBytes(name), nameFallback());
+    return textdecode::decode(nativepath::toBytes(name), textfile::userFallback());
 }
 
 void FolderList::finishListing(const QString &canonicalDir)
