@@ -2,23 +2,12 @@
 
 #include "files/folderlisting.h"
 #include "lyrics/textdecode.h"
+#include "lyrics/textfile.h"
 #include "platform/nativepath.h"
-#include "settings/keys.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-namespace {
-
-// The user's code page decides where a name's bytes do not, as for lyrics.
-textdecode::Fallback nameFallback()
-{
-    return readKey(OptionConfig(), Keys::Textcodec) ? textdecode::Fallback::Big5
-                                                    : textdecode::Fallback::Gb18030;
-}
-
-} // namespace
 
 FolderList::FolderList(const QString &filter, QWidget *parent, const char *name)
     : QListWidget(parent), nameFilter(filter)
@@ -42,8 +31,21 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
     // a time for a folder of thousands of songs.
     // A row whose text is its name keeps no copy of it (see itemName).
     const int first = count();
-    QStringList shown = names;
     QList<int> renamed;
+    addItems(shownNames(names, &renamed));
+    for (const int i : std::as_const(renamed))
+        item(first + i)->setData(NameRole, names.at(i));
+    if (icon.isNull())
+        return;
+    for (int row = first; row < count(); ++row)
+        item(row)->setIcon(icon);
+}
+
+QStringList FolderList::shownNames(const QStringList &names, QList<int> *renamedRows)
+{
+    QStringList shown = names;
+    QList<int> own;
+    QList<int> &renamed = renamedRows ? *renamedRows : own;
     QList<QByteArray> raw;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (nativepath::hasRawBytes(shown.at(i))) {
@@ -51,34 +53,28 @@ void FolderList::appendRows(const QStringList &names, const QIcon &icon)
             raw.append(nativepath::toBytes(shown.at(i)));
         }
     }
-    if (!raw.isEmpty()) {
-        // The names of one folder come from one card, in one code page: the
-        // encoding is detected once from all of them (a single short name
-        // says too little), and each name decoded in it.
-        QByteArray sample;
-        for (const QByteArray &name : std::as_const(raw)) {
-            if (sample.size() + name.size() >= textdecode::DetectLimit)
-                break;
-            sample += name + '\n';
-        }
-        const QByteArray encoding = textdecode::detect(sample, nameFallback());
-        // Decoded in one go, at a "/" between names: no name holds one, and
-        // no legacy code page uses that byte inside a character. Should the
-        // pieces not match the names, each name is decoded alone.
-        const QStringList decoded = textdecode::decodeAs(raw.join('/'), encoding).split(u'/');
-        for (qsizetype k = 0; k < raw.size(); ++k) {
-            shown[renamed.at(k)] = decoded.size() == raw.size()
-                    ? decoded.at(k)
-                    : textdecode::decodeAs(raw.at(k), encoding);
-        }
+    if (raw.isEmpty())
+        return shown;
+    // The names of one folder come from one card, in one code page: the
+    // encoding is detected once from all of them (a single short name
+    // says too little), and each name decoded in it.
+    QByteArray sample;
+    for (const QByteArray &name : std::as_const(raw)) {
+        if (sample.size() + name.size() >= textdecode::DetectLimit)
+            break;
+        sample += name + '\n';
     }
-    addItems(shown);
-    for (const int i : std::as_const(renamed))
-        item(first + i)->setData(NameRole, names.at(i));
-    if (icon.isNull())
-        return;
-    for (int row = first; row < count(); ++row)
-        item(row)->setIcon(icon);
+    const QByteArray encoding = textdecode::detect(sample, textfile::userFallback());
+    // Decoded in one go, at a "/" between names: no name holds one, and
+    // no legacy code page uses that byte inside a character. Should the
+    // pieces not match the names, each name is decoded alone.
+    const QStringList decoded = textdecode::decodeAs(raw.join('/'), encoding).split(u'/');
+    for (qsizetype k = 0; k < raw.size(); ++k) {
+        shown[renamed.at(k)] = decoded.size() == raw.size()
+                ? decoded.at(k)
+                : textdecode::decodeAs(raw.at(k), encoding);
+    }
+    return shown;
 }
 
 void FolderList::setRowText(int row, const QString &text)
@@ -95,7 +91,7 @@ QString FolderList::readableName(const QString &name)
 {
     if (!nativepath::hasRawBytes(name))
         return name;
-    return textdecode::decode(nativepath::toBytes(name), nameFallback());
+    return textdecode::decode(nativepath::toBytes(name), textfile::userFallback());
 }
 
 void FolderList::finishListing(const QString &canonicalDir)

@@ -38,6 +38,10 @@ public:
     // from its bytes as lyric files are (the user's code page deciding
     // where the bytes do not).
     static QString readableName(const QString &name);
+    // The names of one folder as its rows show them: those that are not
+    // UTF-8 decoded together, in the one code page detected from all;
+    // renamed, when given, receives the indices of those names.
+    static QStringList shownNames(const QStringList &names, QList<int> *renamed = nullptr);
 
     QString nameFilter;   // wildcard patterns, separated by ";"
     QString currentDir;   // canonical path of the folder shown

@@ -142,10 +142,12 @@ void MyPlayList::applyTitlesSetting()
         m_titles->start(currentDir, entries);
         return;
     }
-    for (int row = 0; row < count(); ++row) {
+    // As the listing showed them: decoded together, not one by one.
+    const QStringList shown = shownNames(entries);
+    for (int row = 0; row < count() && row < shown.size(); ++row) {
         QListWidgetItem *it = item(row);
         if (it->data(NameRole).isValid())
-            it->setText(readableName(itemName(row)));
+            it->setText(shown.at(row));
     }
 }
 

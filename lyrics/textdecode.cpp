@@ -1,5 +1,7 @@
 #include "lyrics/textdecode.h"
 
+#include "platform/nativepath.h"
+
 #include <QTextCodec>
 
 #include <uchardet/uchardet.h>
@@ -137,47 +139,6 @@ QByteArray detectorChoice(const QByteArray &head)
 
 } // namespace
 
-bool isValidUtf8(const char *data, qsizetype size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned min;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            min = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= size)
-            return false;
-        unsigned cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned t = p[i + k];
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 int byteOrderMarkLength(const QByteArray &bytes)
 {
     const Mark *m = markOf(bytes);
@@ -209,7 +170,7 @@ QByteArray detect(const QByteArray &bytes, Fallback fallback)
 {
     if (const Mark *m = markOf(bytes))
         return QByteArray(m->encoding);
-    if (isValidUtf8(bytes.constData(), bytes.size()) && !chanceUtf8(bytes, fallback))
+    if (nativepath::isUtf8(bytes.constData(), bytes.size()) && !chanceUtf8(bytes, fallback))
         return QByteArrayLiteral("UTF-8");
     const QByteArray head = detectorSample(bytes);
     const QByteArray choice = detectorChoice(head);

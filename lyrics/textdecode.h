@@ -33,9 +33,6 @@ QString decode(const QByteArray &bytes, Fallback fallback, QByteArray *encoding 
 // Decodes in a named encoding (as detect() returns), the mark dropped.
 QString decodeAs(const QByteArray &bytes, const QByteArray &encoding);
 
-// True when the bytes are valid UTF-8 throughout.
-bool isValidUtf8(const char *data, qsizetype size);
-
 // Length of the byte-order mark at the start (0 when there is none).
 int byteOrderMarkLength(const QByteArray &bytes);
 

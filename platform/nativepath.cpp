@@ -116,6 +116,20 @@ QString fromBytes(const QByteArray &bytes)
     return fromBytes(bytes.constData(), bytes.size());
 }
 
+bool isUtf8(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        char32_t c;
+        const int len = utf8Sequence(p, end, &c);
+        if (len == 0)
+            return false;
+        p += len;
+    }
+    return true;
+}
+
 QByteArray toBytes(const QString &path)
 {
     const char16_t *s = reinterpret_cast<const char16_t *>(path.constData());

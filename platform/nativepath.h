@@ -19,6 +19,10 @@ QString fromBytes(const QByteArray &bytes);
 // The exact bytes back; for text without such characters the UTF-8 form.
 QByteArray toBytes(const QString &path);
 
+// True when the bytes are valid UTF-8 throughout: fromBytes keeps no byte
+// of them as a byte of its own.
+bool isUtf8(const char *data, qsizetype size);
+
 // True when the text holds bytes that are not UTF-8 (a name to be shown
 // decoded from its code page).
 bool hasRawBytes(const QString &path);

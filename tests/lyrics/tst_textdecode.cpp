@@ -2,6 +2,7 @@
 // the same text, and the cases where the user's code page decides.
 
 #include "lyrics/textdecode.h"
+#include "platform/nativepath.h"
 
 #include <QTextCodec>
 #include <QtTest>
@@ -66,7 +67,7 @@ void TestTextDecode::decode_data()
     // as Greek and Cyrillic letters): still GBK, as they always read.
     for (const char *chinese : {"\xe4\xb8\xba", "\xe4\xb9\x9f \xe4\xb8\x80", "\xe4\xb9\x8b\xe5\xad\xa6\xe4\xb9\x88\xe4\xb9\x8b"}) {
         const QString line = QString::fromUtf8("[00:00.52]") + QString::fromUtf8(chinese) + "\r\n";
-        QVERIFY(textdecode::isValidUtf8(encoded("GBK", line).constData(), encoded("GBK", line).size()));
+        QVERIFY(nativepath::isUtf8(encoded("GBK", line).constData(), encoded("GBK", line).size()));
         QTest::addRow("GBK valid as UTF-8: %s", qPrintable(QString::fromUtf8(chinese)))
             << encoded("GBK", line) << false << QByteArray("GB18030") << line;
     }
@@ -125,7 +126,7 @@ void TestTextDecode::utf8Validity()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    QCOMPARE(textdecode::isValidUtf8(bytes.constData(), bytes.size()), valid);
+    QCOMPARE(nativepath::isUtf8(bytes.constData(), bytes.size()), valid);
 }
 
 QTEST_GUILESS_MAIN(TestTextDecode)
